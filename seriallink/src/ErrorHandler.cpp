@@ -3,7 +3,5 @@
 CErrorHandler::~CErrorHandler() = default;
 
 UINT CErrorHandler::GetError() {
-    const UINT code = m_error;
-    m_error = NO_ERROR_CODE;
-    return code;
+    return m_error.exchange(NO_ERROR_CODE, std::memory_order_relaxed);
 }

@@ -3,18 +3,23 @@
 #include "linkwell/Types.h"
 #include "linkwell/linkwell_export.h"
 
+#include <atomic>
 #include <string>
 
 // Holds the reason of the last failed operation of an object as a number; every class of
-// the library derives from it. Reading the code consumes it. Not synchronised: an object
-// shared between threads guards its holder itself.
+// the library derives from it. Reading the code consumes it. The code may be set and read
+// from different threads (a device is read by the receiving thread and written by the user
+// interface thread); it then holds the last code set by any of them.
 class LINKWELL_EXPORT CErrorHandler {
 public:
     static constexpr UINT NO_ERROR_CODE = 0xFFFFFFFF;
 
     CErrorHandler() = default;
-    CErrorHandler(const CErrorHandler&) = default;
-    CErrorHandler& operator=(const CErrorHandler&) = default;
+    CErrorHandler(const CErrorHandler& other) : m_error(other.m_error.load()) {}
+    CErrorHandler& operator=(const CErrorHandler& other) {
+        m_error.store(other.m_error.load());
+        return *this;
+    }
     virtual ~CErrorHandler();
 
     // Writes the text of `code` into `text`; implementations return TRUE for any code.
@@ -24,7 +29,7 @@ public:
     UINT GetError();
 
 protected:
-    void SetError(UINT code) { m_error = code; }
+    void SetError(UINT code) { m_error.store(code, std::memory_order_relaxed); }
 
-    UINT m_error = NO_ERROR_CODE;
+    std::atomic<UINT> m_error{NO_ERROR_CODE};
 };

@@ -12,6 +12,8 @@ using WORD = std::uint16_t;
 using DWORD = std::uint32_t;
 using UINT = unsigned int;
 using BOOL = int;
+using WPARAM = std::uintptr_t;
+using LPARAM = std::intptr_t;
 
 #ifndef TRUE
 #define TRUE 1

@@ -1,0 +1,42 @@
+#pragma once
+
+#include "linkwell/ErrorHandler.h"
+#include "linkwell/ParamList.h"
+#include "linkwell/Types.h"
+#include "linkwell/linkwell_export.h"
+
+#include <string>
+
+// A device back end: the byte stream to the radio module (a serial port, the USB module).
+// Every operation returns non-zero on success; on failure the reason is a code in the
+// back end's error holder (GetError), described by FormatErrorMsg.
+//
+// Threads: the receiving thread calls Receive while the user interface thread calls Send
+// and CallFunction; implementations keep reads and writes apart so that both may run at the
+// same time. Open, Close and EnumParam/EnumPorts are called with no read in progress.
+class LINKWELL_EXPORT CDeviceBase : public CErrorHandler {
+public:
+    ~CDeviceBase() override;
+
+    // Opens `port` with the values of `params` (as filled by EnumParam and adjusted by the
+    // caller). Open on an open device is not guarded; callers close first.
+    virtual BOOL Open(const std::string& port, CParamList* params) = 0;
+    // Closes the port; TRUE also when it was closed.
+    virtual BOOL Close() = 0;
+    // Appends the back end's parameters with their defaults.
+    virtual BOOL EnumParam(CParamList* params) = 0;
+    // Appends the names of the ports that can be opened; the list is not cleared first.
+    virtual BOOL EnumPorts(CStringArray& ports) = 0;
+    // Writes exactly `count` bytes, within the write timeout.
+    virtual BOOL Send(const BYTE* data, DWORD count) = 0;
+    // Reads exactly `count` bytes within the read timeout. On a timeout returns FALSE with
+    // the bytes that did arrive stored and counted in *received.
+    virtual BOOL Receive(BYTE* data, DWORD count, DWORD* received) = 0;
+    virtual BOOL IsFuncSupported(DWORD id) = 0;
+    // Device-specific functions; `args` points to at least 32 bytes.
+    virtual BOOL CallFunction(DWORD id, void* args) = 0;
+    virtual BOOL IsDeviceOpen() = 0;
+
+    // The port name last given to Open.
+    std::string m_portName;
+};

@@ -1,0 +1,3 @@
+#include "linkwell/DeviceBase.h"
+
+CDeviceBase::~CDeviceBase() = default;

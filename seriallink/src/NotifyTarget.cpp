@@ -1,0 +1,3 @@
+#include "linkwell/NotifyTarget.h"
+
+CNotifyTarget::~CNotifyTarget() = default;

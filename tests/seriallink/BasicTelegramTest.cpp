@@ -147,6 +147,10 @@ struct TypeNameCase {
     const char* name;
 };
 
+void PrintTo(const TypeNameCase& c, std::ostream* os) {
+    *os << "ORG " << int(c.org) << " status " << int(c.status) << " -> " << c.name;
+}
+
 class TypeNameTest : public testing::TestWithParam<TypeNameCase> {};
 
 TEST_P(TypeNameTest, FollowsOrgStatusAndDataBits) {

@@ -37,6 +37,13 @@ public:
     virtual BOOL CallFunction(DWORD id, void* args) = 0;
     virtual BOOL IsDeviceOpen() = 0;
 
+    // TRUE once the open port has gone away (adapter unplugged, far end closed): reads then
+    // fail at once, and the receiving thread waits a read timeout between tries instead of
+    // spinning. Back ends that cannot tell keep the default.
+    virtual BOOL IsPortLost() { return FALSE; }
+    // The read timeout of the open port in milliseconds (how long Receive may block).
+    virtual DWORD GetReadTimeout() { return 0; }
+
     // The port name last given to Open.
     std::string m_portName;
 };

@@ -1,0 +1,76 @@
+#pragma once
+
+#include "linkwell/BasicTelegram.h"
+#include "linkwell/DeviceBase.h"
+#include "linkwell/ErrorHandler.h"
+#include "linkwell/NotifyTarget.h"
+#include "linkwell/ParamList.h"
+#include "linkwell/TelegramReceiver.h"
+#include "linkwell/Types.h"
+#include "linkwell/linkwell_export.h"
+
+#include <memory>
+#include <string>
+
+// The one entry to the radio module: chooses a device back end by name and forwards to it
+// and to its receiving engine. Without a device every forwarding call returns FALSE.
+// Errors are the device's (GetError/FormatErrorMsg); the receiver's own codes 501 to 504
+// are not reported here.
+//
+// Threads: used from one controlling thread; the receiving thread lives in the receiver.
+// Owns the device and the receiver; not copyable.
+class LINKWELL_EXPORT CLinkwell : public CErrorHandler {
+public:
+    CLinkwell();
+    CLinkwell(const CLinkwell&) = delete;
+    CLinkwell& operator=(const CLinkwell&) = delete;
+    // Destroys the receiver (stopping its thread), then the device (closing its port).
+    ~CLinkwell() override;
+
+    // The device's text for `code`; FALSE when there is no device.
+    BOOL FormatErrorMsg(UINT code, std::string& text) override;
+    // The device's code (consumed), or 0xFFFFFFFF when there is no device.
+    UINT GetError();
+
+    // Chooses the back end by name, case-insensitively ("DLP2232" or "Serial"), replacing
+    // the previous one (its thread is stopped first). FALSE for any other name, leaving no
+    // device.
+    BOOL InitDevice(const std::string& name);
+    // Uses `device` as the back end, replacing the previous one as InitDevice does. For
+    // back ends the library does not know by name, such as test doubles.
+    BOOL AttachDevice(std::unique_ptr<CDeviceBase> device);
+    // Empties `names` and lists the back ends InitDevice knows.
+    BOOL EnumDevices(CStringArray& names);
+
+    BOOL EnumParam(CParamList* params);
+    BOOL EnumPorts(CStringArray& ports);
+    BOOL Open(const std::string& port, CParamList* params);
+    BOOL Close();
+    BOOL IsDeviceOpen();
+    BOOL Send(const BYTE* data, DWORD count);
+    BOOL Receive(BYTE* data, DWORD count, DWORD* received);
+    BOOL IsFuncSupported(DWORD id);
+    BOOL CallFunction(DWORD id, void* args);
+    // Calls the function with a 32-byte argument block: b1..b4 followed by 28 zero bytes.
+    BOOL CallFunction(DWORD id, BYTE b1, BYTE b2, BYTE b3, BYTE b4);
+
+    BOOL SendTelegram(TelegramStructure::BasicTelegram* telegram);
+    BOOL ReceiveTelegram(TelegramStructure::BasicTelegram* telegram);
+    BOOL StartReceivingTelegrams(CNotifyTarget* window, DWORD bufferLimit, UINT telegramMessage,
+                                 UINT errorMessage);
+    BOOL StopReceivingTelegrams(BOOL detach);
+    BOOL IsReceiveingThreadRunning();
+    BOOL GetTelegramFromBuffer(TelegramStructure::BasicTelegram* out, UINT* count);
+    BOOL SetProcWindow(CNotifyTarget* window);
+    BOOL GetProcWindow(CNotifyTarget** window);
+
+    // "Linkwell <version>" and "Created:<build date> <build time>" of this library.
+    static BOOL GetVersion(std::string& version, std::string& created);
+
+protected:
+    std::unique_ptr<CDeviceBase> m_pDevice;
+    std::unique_ptr<CTelegramReceiver> m_pReceiver;
+
+private:
+    void ReleaseDevice();
+};

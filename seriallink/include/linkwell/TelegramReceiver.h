@@ -1,0 +1,88 @@
+#pragma once
+
+#include "linkwell/BasicTelegram.h"
+#include "linkwell/DeviceBase.h"
+#include "linkwell/ErrorHandler.h"
+#include "linkwell/NotifyTarget.h"
+#include "linkwell/Types.h"
+#include "linkwell/linkwell_export.h"
+
+#include <atomic>
+#include <condition_variable>
+#include <deque>
+#include <mutex>
+#include <thread>
+
+// Turns a device's byte stream into telegrams: a frame reader, a receiving thread that
+// stores every telegram in a bounded first-in first-out buffer and notifies a target, and
+// the sending of a telegram's frame.
+//
+// Threads: all operations are called from one controlling thread (the user interface);
+// the receiving thread only reads the device, appends to the buffer under its lock and
+// posts to the notification target. GetTelegramFromBuffer and SendTelegram may be called
+// while the thread runs. The device is not owned and must outlive the receiver.
+class LINKWELL_EXPORT CTelegramReceiver : public CErrorHandler {
+public:
+    enum ErrorCode : UINT {
+        ERR_THREAD_RUNNING = 501,
+        ERR_THREAD_NOT_RUNNING = 502,
+        ERR_BUFFER_FULL = 503,
+        ERR_PORT_NOT_OPEN = 504,
+    };
+
+    explicit CTelegramReceiver(CDeviceBase* device);
+    CTelegramReceiver(const CTelegramReceiver&) = delete;
+    CTelegramReceiver& operator=(const CTelegramReceiver&) = delete;
+    // Stops the thread when it runs.
+    ~CTelegramReceiver() override;
+
+    BOOL FormatErrorMsg(UINT code, std::string& text) override;
+
+    // Empties the buffer and starts the thread. `window` (may be null) gets `telegramMessage`
+    // (0, 0) after each buffered telegram and `errorMessage` (607, 0) for each telegram
+    // dropped because the buffer already held more than `bufferLimit` telegrams.
+    // Fails with 501 when running, 504 when the device is not open.
+    BOOL StartReceivingTelegrams(CNotifyTarget* window, DWORD bufferLimit, UINT telegramMessage,
+                                 UINT errorMessage);
+    // Stops the thread; returns within one device read timeout. With `detach` no further
+    // notification is posted. The buffer keeps its telegrams. Fails with 502 when not running.
+    BOOL StopReceivingTelegrams(BOOL detach);
+    BOOL IsReceiveingThreadRunning() const;
+
+    // Moves the oldest buffered telegram into *out (keeping out's error holder). *count, when
+    // given, receives the number buffered before the removal. FALSE when empty.
+    BOOL GetTelegramFromBuffer(TelegramStructure::BasicTelegram* out, UINT* count);
+    // Reads one telegram synchronously; only while the thread is not running (501) and the
+    // device is open (504). Returns the frame reader's result.
+    BOOL ReceiveTelegram(TelegramStructure::BasicTelegram* telegram);
+    // Writes the frame: 14 bytes for kind 7, else m_length + 3. 504 when not open; otherwise
+    // the device's result (its error holder has the reason).
+    BOOL SendTelegram(TelegramStructure::BasicTelegram* telegram);
+
+    BOOL SetProcWindow(CNotifyTarget* window);
+    BOOL GetProcWindow(CNotifyTarget** window);
+
+    // Reads exactly one serial telegram, time-stamps and decodes it. TRUE when a frame was
+    // read (its checksum may still be wrong: m_errorCode 604); FALSE with m_errorCode 601,
+    // 602, 603 or 606 otherwise. Public for probing and for feeding arbitrary streams.
+    BOOL ReadTelegram(TelegramStructure::BasicTelegram* telegram);
+
+private:
+    void ThreadMain();
+    void WaitBeforeNextRead(DWORD milliseconds);
+
+    CDeviceBase* m_device;
+    std::atomic<CNotifyTarget*> m_window{nullptr};
+    UINT m_telegramMessage = 0;
+    UINT m_errorMessage = 0;
+    DWORD m_bufferLimit = 0;
+
+    std::mutex m_bufferLock;
+    std::deque<TelegramStructure::BasicTelegram> m_buffer;
+
+    std::thread m_thread;
+    std::atomic<bool> m_stop{false};
+    std::atomic<bool> m_running{false};
+    std::mutex m_stopLock;
+    std::condition_variable m_stopSignal;
+};

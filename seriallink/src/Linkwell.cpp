@@ -1,0 +1,114 @@
+#include "linkwell/Linkwell.h"
+
+#include "DeviceFactory.h"
+
+#include <algorithm>
+#include <cctype>
+#include <cstring>
+
+#ifndef LINKWELL_VERSION
+#error "LINKWELL_VERSION must be defined by the build"
+#endif
+
+using TelegramStructure::BasicTelegram;
+
+CLinkwell::CLinkwell() = default;
+
+CLinkwell::~CLinkwell() { ReleaseDevice(); }
+
+void CLinkwell::ReleaseDevice() {
+    // The receiver's thread reads the device: it has to go first.
+    m_pReceiver.reset();
+    m_pDevice.reset();
+}
+
+BOOL CLinkwell::FormatErrorMsg(UINT code, std::string& text) {
+    return m_pDevice ? m_pDevice->FormatErrorMsg(code, text) : FALSE;
+}
+
+UINT CLinkwell::GetError() { return m_pDevice ? m_pDevice->GetError() : NO_ERROR_CODE; }
+
+BOOL CLinkwell::InitDevice(const std::string& name) {
+    std::string upper = name;
+    std::transform(upper.begin(), upper.end(), upper.begin(),
+                   [](unsigned char c) { return static_cast<char>(std::toupper(c)); });
+    return AttachDevice(linkwell::CreateDevice(upper));
+}
+
+BOOL CLinkwell::AttachDevice(std::unique_ptr<CDeviceBase> device) {
+    ReleaseDevice();
+    if (!device)
+        return FALSE;
+    m_pDevice = std::move(device);
+    m_pReceiver = std::make_unique<CTelegramReceiver>(m_pDevice.get());
+    return TRUE;
+}
+
+BOOL CLinkwell::EnumDevices(CStringArray& names) {
+    names.clear();
+    names.emplace_back("DLP2232");
+    names.emplace_back("Serial");
+    return TRUE;
+}
+
+BOOL CLinkwell::EnumParam(CParamList* params) {
+    return m_pDevice ? m_pDevice->EnumParam(params) : FALSE;
+}
+BOOL CLinkwell::EnumPorts(CStringArray& ports) {
+    return m_pDevice ? m_pDevice->EnumPorts(ports) : FALSE;
+}
+BOOL CLinkwell::Open(const std::string& port, CParamList* params) {
+    return m_pDevice ? m_pDevice->Open(port, params) : FALSE;
+}
+BOOL CLinkwell::Close() { return m_pDevice ? m_pDevice->Close() : FALSE; }
+BOOL CLinkwell::IsDeviceOpen() { return m_pDevice ? m_pDevice->IsDeviceOpen() : FALSE; }
+BOOL CLinkwell::Send(const BYTE* data, DWORD count) {
+    return m_pDevice ? m_pDevice->Send(data, count) : FALSE;
+}
+BOOL CLinkwell::Receive(BYTE* data, DWORD count, DWORD* received) {
+    return m_pDevice ? m_pDevice->Receive(data, count, received) : FALSE;
+}
+BOOL CLinkwell::IsFuncSupported(DWORD id) {
+    return m_pDevice ? m_pDevice->IsFuncSupported(id) : FALSE;
+}
+BOOL CLinkwell::CallFunction(DWORD id, void* args) {
+    return m_pDevice ? m_pDevice->CallFunction(id, args) : FALSE;
+}
+BOOL CLinkwell::CallFunction(DWORD id, BYTE b1, BYTE b2, BYTE b3, BYTE b4) {
+    BYTE args[32] = {b1, b2, b3, b4};
+    return CallFunction(id, args);
+}
+
+BOOL CLinkwell::SendTelegram(BasicTelegram* telegram) {
+    return m_pReceiver ? m_pReceiver->SendTelegram(telegram) : FALSE;
+}
+BOOL CLinkwell::ReceiveTelegram(BasicTelegram* telegram) {
+    return m_pReceiver ? m_pReceiver->ReceiveTelegram(telegram) : FALSE;
+}
+BOOL CLinkwell::StartReceivingTelegrams(CNotifyTarget* window, DWORD bufferLimit,
+                                        UINT telegramMessage, UINT errorMessage) {
+    return m_pReceiver ? m_pReceiver->StartReceivingTelegrams(window, bufferLimit,
+                                                              telegramMessage, errorMessage)
+                       : FALSE;
+}
+BOOL CLinkwell::StopReceivingTelegrams(BOOL detach) {
+    return m_pReceiver ? m_pReceiver->StopReceivingTelegrams(detach) : FALSE;
+}
+BOOL CLinkwell::IsReceiveingThreadRunning() {
+    return m_pReceiver ? m_pReceiver->IsReceiveingThreadRunning() : FALSE;
+}
+BOOL CLinkwell::GetTelegramFromBuffer(BasicTelegram* out, UINT* count) {
+    return m_pReceiver ? m_pReceiver->GetTelegramFromBuffer(out, count) : FALSE;
+}
+BOOL CLinkwell::SetProcWindow(CNotifyTarget* window) {
+    return m_pReceiver ? m_pReceiver->SetProcWindow(window) : FALSE;
+}
+BOOL CLinkwell::GetProcWindow(CNotifyTarget** window) {
+    return m_pReceiver ? m_pReceiver->GetProcWindow(window) : FALSE;
+}
+
+BOOL CLinkwell::GetVersion(std::string& version, std::string& created) {
+    version = std::string("Linkwell ") + LINKWELL_VERSION;
+    created = std::string("Created:") + __DATE__ + " " + __TIME__;
+    return TRUE;
+}

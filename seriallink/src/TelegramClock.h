@@ -1,0 +1,32 @@
+#pragma once
+// Time stamps of received telegrams: the system clock is read once when a read begins and
+// the time until the header is complete is added from the monotonic tick counter, in whole
+// milliseconds, then turned into local calendar time.
+
+#include "linkwell/Types.h"
+
+#include <chrono>
+
+namespace linkwell {
+
+class ClockAnchor {
+public:
+    static ClockAnchor now() {
+        return ClockAnchor(std::chrono::system_clock::now(), std::chrono::steady_clock::now());
+    }
+
+    // Local calendar time of (anchor system time + whole milliseconds elapsed since).
+    SYSTEMTIME stamp() const;
+
+    static SYSTEMTIME toLocal(std::chrono::system_clock::time_point time);
+
+private:
+    ClockAnchor(std::chrono::system_clock::time_point system,
+                std::chrono::steady_clock::time_point tick)
+        : m_system(system), m_tick(tick) {}
+
+    std::chrono::system_clock::time_point m_system;
+    std::chrono::steady_clock::time_point m_tick;
+};
+
+} // namespace linkwell

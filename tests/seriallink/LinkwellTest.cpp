@@ -1,0 +1,106 @@
+#include "FakeDevice.h"
+#include "RecordingTarget.h"
+#include "linkwell/Linkwell.h"
+
+#include <gtest/gtest.h>
+
+#include <regex>
+
+using namespace TelegramStructure;
+
+namespace {
+
+// Records the argument block the facade builds.
+class ArgsDevice : public CFakeDevice {
+public:
+    BOOL CallFunction(DWORD id, void* args) override {
+        lastId = id;
+        std::copy_n(static_cast<BYTE*>(args), 32, lastArgs);
+        return TRUE;
+    }
+    DWORD lastId = 0;
+    BYTE lastArgs[32] = {};
+};
+
+TEST(Linkwell, WithoutDeviceEverythingFails) {
+    CLinkwell link;
+    CParamList params;
+    CStringArray ports{"kept"};
+    BasicTelegram t;
+    std::string text;
+    EXPECT_EQ(link.EnumParam(&params), FALSE);
+    EXPECT_EQ(link.EnumPorts(ports), FALSE);
+    EXPECT_EQ(ports.size(), 1u);
+    EXPECT_EQ(link.Open("x", &params), FALSE);
+    EXPECT_EQ(link.Close(), FALSE);
+    EXPECT_EQ(link.IsDeviceOpen(), FALSE);
+    EXPECT_EQ(link.SendTelegram(&t), FALSE);
+    EXPECT_EQ(link.StartReceivingTelegrams(nullptr, 1, 1, 2), FALSE);
+    EXPECT_EQ(link.GetTelegramFromBuffer(&t, nullptr), FALSE);
+    EXPECT_EQ(link.CallFunction(202, 1, 0, 0, 0), FALSE);
+    EXPECT_EQ(link.FormatErrorMsg(402, text), FALSE);
+    EXPECT_EQ(link.GetError(), 0xFFFFFFFFu);
+}
+
+TEST(Linkwell, DeviceNamesAndUnknownName) {
+    CLinkwell link;
+    CStringArray names{"old"};
+    EXPECT_EQ(link.EnumDevices(names), TRUE);
+    EXPECT_EQ(names, (CStringArray{"DLP2232", "Serial"}));
+
+    ASSERT_EQ(link.AttachDevice(std::make_unique<CFakeDevice>()), TRUE);
+    EXPECT_EQ(link.InitDevice("Parallel"), FALSE);
+    EXPECT_EQ(link.Open("fake0", nullptr), FALSE) << "an unknown name leaves no device";
+}
+
+TEST(Linkwell, ForwardsToDeviceAndReceiver) {
+    CLinkwell link;
+    auto device = std::make_unique<ArgsDevice>();
+    ArgsDevice* raw = device.get();
+    ASSERT_EQ(link.AttachDevice(std::move(device)), TRUE);
+    CParamList params;
+    ASSERT_EQ(link.EnumParam(&params), TRUE);
+    ASSERT_EQ(link.Open("fake0", &params), TRUE);
+    EXPECT_EQ(link.IsDeviceOpen(), TRUE);
+
+    EXPECT_EQ(link.CallFunction(202, 1, 2, 3, 4), TRUE);
+    EXPECT_EQ(raw->lastId, 202u);
+    EXPECT_EQ(raw->lastArgs[0], 1);
+    EXPECT_EQ(raw->lastArgs[3], 4);
+    for (int i = 4; i < 32; ++i)
+        EXPECT_EQ(raw->lastArgs[i], 0);
+
+    testutil::RecordingTarget target;
+    ASSERT_EQ(link.StartReceivingTelegrams(&target, 10, 0x8004, 0x8003), TRUE);
+    raw->Feed({0xA5, 0x5A, 0x0B, 0x05, 0x30, 0, 0, 0, 0, 0x12, 0x34, 0x56, 0x30, 0x0C});
+    ASSERT_TRUE(target.waitFor(0x8004, 1));
+    EXPECT_EQ(link.IsReceiveingThreadRunning(), TRUE);
+    EXPECT_EQ(link.StopReceivingTelegrams(FALSE), TRUE);
+    BasicTelegram t;
+    ASSERT_EQ(link.GetTelegramFromBuffer(&t, nullptr), TRUE);
+    EXPECT_EQ(t.m_id, 0x123456u);
+    EXPECT_EQ(link.Close(), TRUE);
+}
+
+TEST(Linkwell, ReplacingTheDeviceStopsTheRunningThread) {
+    CLinkwell link;
+    auto device = std::make_unique<CFakeDevice>();
+    CFakeDevice* raw = device.get();
+    link.AttachDevice(std::move(device));
+    link.Open("fake0", nullptr);
+    testutil::RecordingTarget target;
+    ASSERT_EQ(link.StartReceivingTelegrams(&target, 10, 0x8004, 0x8003), TRUE);
+    raw->Feed({0x00});
+    EXPECT_EQ(link.InitDevice("nothing"), FALSE);
+    EXPECT_EQ(link.IsReceiveingThreadRunning(), FALSE);
+}
+
+TEST(Linkwell, VersionTexts) {
+    std::string version, created;
+    ASSERT_EQ(CLinkwell::GetVersion(version, created), TRUE);
+    EXPECT_EQ(version, "Linkwell 3.12.0.0");
+    EXPECT_TRUE(std::regex_match(created, std::regex(R"(Created:[A-Z][a-z]{2} [ \d]\d \d{4} \d\d:\d\d:\d\d)")))
+        << created;
+}
+
+} // namespace

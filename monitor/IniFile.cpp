@@ -90,7 +90,8 @@ bool WriteAll(int fd, const std::string& text) {
 CIniFile::LoadStatus CIniFile::Load() {
     m_lines.clear();
     m_lastError.clear();
-    const int fd = ::open(m_path.c_str(), O_RDONLY | O_CLOEXEC);
+    // Non-blocking, so that a named pipe in place of the file cannot stall the start.
+    const int fd = ::open(m_path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
     if (fd < 0) {
         const int err = errno;
         m_lastError = ErrnoText("cannot open", m_path, err);
@@ -158,7 +159,8 @@ bool CIniFile::Save() {
         }
     }
     if (fd < 0) {
-        m_lastError = ErrnoText("cannot create a temporary file in", folder.string(), errno);
+        const int err = errno;
+        m_lastError = ErrnoText("cannot create a temporary file in", folder.string(), err);
         return false;
     }
 
@@ -177,18 +179,22 @@ bool CIniFile::Save() {
         (void)::fchmod(fd, st.st_mode & 07777);
     }
     if (!WriteAll(fd, ToText())) {
-        return fail("cannot write", temp, errno);
+        const int err = errno;
+        return fail("cannot write", temp, err);
     }
     if (::fsync(fd) != 0) {
-        return fail("cannot flush", temp, errno);
+        const int err = errno;
+        return fail("cannot flush", temp, err);
     }
     const int closed = ::close(fd);
     fd = -1;
     if (closed != 0) {
-        return fail("cannot close", temp, errno);
+        const int err = errno;
+        return fail("cannot close", temp, err);
     }
     if (::rename(temp.c_str(), m_path.c_str()) != 0) {
-        return fail("cannot replace", m_path, errno);
+        const int err = errno;
+        return fail("cannot replace", m_path, err);
     }
     // Make the rename itself durable; a failure here leaves a complete file either way.
     const int dirFd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);

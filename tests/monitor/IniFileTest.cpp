@@ -241,6 +241,11 @@ TEST_F(IniFileDisk, LoadReportsMissingAndDamagedFiles) {
     EXPECT_EQ(folder.Load(), CIniFile::LoadStatus::Error);
     EXPECT_FALSE(folder.GetLastError().empty());
 
+    const std::string pipe = dir.File("pipe.ini");
+    ASSERT_EQ(::mkfifo(pipe.c_str(), 0600), 0);
+    CIniFile fifo(pipe);
+    EXPECT_EQ(fifo.Load(), CIniFile::LoadStatus::Error) << "returns at once, no writer needed";
+
     WriteFile(path, "[S]\nk=1\n" + std::string(CIniFile::MAX_FILE_SIZE, 'x'));
     EXPECT_EQ(ini.Load(), CIniFile::LoadStatus::Error);
     EXPECT_EQ(ini.GetPrivateProfileInt("S", "k", 7), 7);

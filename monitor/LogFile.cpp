@@ -1,0 +1,210 @@
+#include "monitor/LogFile.h"
+
+#include <algorithm>
+#include <chrono>
+#include <climits>
+#include <cstdio>
+#include <ctime>
+#include <filesystem>
+#include <memory>
+
+namespace {
+
+std::mutex g_instanceLock;
+std::unique_ptr<CLogFile> g_instance;
+
+} // namespace
+
+CLogFile& CLogFile::Instance() {
+    std::lock_guard<std::mutex> lock(g_instanceLock);
+    if (!g_instance) {
+        g_instance = std::make_unique<CLogFile>(CSettingsStore::Instance());
+    }
+    return *g_instance;
+}
+
+void CLogFile::DeleteInstance() {
+    std::lock_guard<std::mutex> lock(g_instanceLock);
+    g_instance.reset();
+}
+
+CLogFile::CLogFile(CSettingsStore& settings) : m_settings(settings), m_clock(&LocalTimeNow) {}
+
+CLogFile::~CLogFile() = default;
+
+SYSTEMTIME CLogFile::LocalTimeNow() {
+    const auto now = std::chrono::system_clock::now();
+    const std::time_t seconds = std::chrono::system_clock::to_time_t(now);
+    const auto ms =
+        std::chrono::duration_cast<std::chrono::milliseconds>(now.time_since_epoch()) % 1000;
+    std::tm tm{};
+    localtime_r(&seconds, &tm);
+    SYSTEMTIME t;
+    t.wYear = static_cast<WORD>(tm.tm_year + 1900);
+    t.wMonth = static_cast<WORD>(tm.tm_mon + 1);
+    t.wDayOfWeek = static_cast<WORD>(tm.tm_wday);
+    t.wDay = static_cast<WORD>(tm.tm_mday);
+    t.wHour = static_cast<WORD>(tm.tm_hour);
+    t.wMinute = static_cast<WORD>(tm.tm_min);
+    t.wSecond = static_cast<WORD>(tm.tm_sec);
+    t.wMilliseconds = static_cast<WORD>(ms.count());
+    return t;
+}
+
+std::string CLogFile::MakeFileName(std::string_view baseName, const SYSTEMTIME& t, bool csv) {
+    char stamp[64];
+    std::snprintf(stamp, sizeof stamp, " %04d.%02d.%02d-%02d.%02d.%02d", t.wYear, t.wMonth, t.wDay,
+                  t.wHour, t.wMinute, t.wSecond);
+    std::string name(baseName.substr(0, baseName.find('.')));
+    name += stamp;
+    name += csv ? ".csv" : ".txt";
+    return name;
+}
+
+std::string CLogFile::ToCsv(std::string_view text, std::string_view separator) {
+    std::string out;
+    out.reserve(text.size());
+    for (const char c : text) {
+        if (c == '|') {
+            out += separator;
+        } else {
+            out += c;
+        }
+    }
+    out.erase(std::remove(out.begin(), out.end(), ' '), out.end());
+    return out;
+}
+
+std::string CLogFile::FullPathLocked() const {
+    const std::string& folder = m_settings.m_sLogFilePath;
+    if (folder.empty() || folder.back() == '/') {
+        return folder + m_fileName;
+    }
+    return folder + "/" + m_fileName;
+}
+
+int CLogFile::Open(bool newFile, bool truncate) {
+    std::lock_guard<std::mutex> lock(m_lock);
+    return OpenLocked(newFile, truncate);
+}
+
+int CLogFile::OpenLocked(bool newFile, bool truncate) {
+    if (m_stream.is_open()) {
+        m_stream.close();
+    }
+    m_stream.clear();
+    if (newFile) {
+        m_lineCount = 0;
+        if (m_fileName.empty()) {
+            m_fileName = MakeFileName(m_baseName, m_clock(), m_settings.m_bFileExcel != 0);
+        }
+        m_stream.open(FullPathLocked(), std::ios::out | std::ios::app);
+    } else {
+        if (m_fileName.empty()) {
+            return LOG_WRITE_ERROR;
+        }
+        m_stream.open(FullPathLocked(), truncate ? (std::ios::out | std::ios::trunc)
+                                                 : (std::ios::out | std::ios::app));
+    }
+    if (!m_stream.is_open()) {
+        m_stream.clear();
+        return LOG_WRITE_ERROR;
+    }
+    if (!newFile) {
+        m_lineCount = 0;
+    }
+    return LOG_OK;
+}
+
+int CLogFile::Write(std::string_view text) {
+    std::lock_guard<std::mutex> lock(m_lock);
+    const auto lines = static_cast<int>(
+        std::min<std::ptrdiff_t>(std::count(text.begin(), text.end(), '\n'), INT_MAX));
+    m_lineCount = m_lineCount > INT_MAX - lines ? INT_MAX : m_lineCount + lines;
+
+    if (!m_stream.is_open() && OpenLocked(false, false) != LOG_OK) {
+        return LOG_WRITE_ERROR;
+    }
+    const bool csv = m_settings.m_bFileExcel != 0;
+    if (csv) {
+        if (!m_bOverflowMarked && m_lineCount > EXCEL_LINE_LIMIT) {
+            m_bOverflowMarked = true;
+            m_stream << EXCEL_OVERFLOW_MARKER;
+        }
+        m_stream << ToCsv(text, m_settings.m_sLogValueSeparator);
+    } else {
+        m_stream << text;
+    }
+    m_stream.flush();
+    if (!m_stream.good()) {
+        return LOG_WRITE_ERROR;
+    }
+    return (m_bOverflowMarked && csv) ? LOG_EXCEL_OVERFLOW : LOG_OK;
+}
+
+bool CLogFile::IsOpen() const {
+    std::lock_guard<std::mutex> lock(m_lock);
+    return m_stream.is_open();
+}
+
+void CLogFile::Close() {
+    std::lock_guard<std::mutex> lock(m_lock);
+    if (m_stream.is_open()) {
+        m_stream.close();
+    }
+    m_stream.clear();
+    m_lineCount = 0;
+}
+
+std::string CLogFile::GetFileName() const {
+    std::lock_guard<std::mutex> lock(m_lock);
+    return m_fileName;
+}
+
+std::string CLogFile::GetFolder() const {
+    std::lock_guard<std::mutex> lock(m_lock);
+    return m_settings.m_sLogFilePath;
+}
+
+std::string CLogFile::GetFullPath() const {
+    std::lock_guard<std::mutex> lock(m_lock);
+    return FullPathLocked();
+}
+
+bool CLogFile::HasFile() const {
+    std::lock_guard<std::mutex> lock(m_lock);
+    return !m_fileName.empty();
+}
+
+void CLogFile::SetBaseName(std::string baseName) {
+    std::lock_guard<std::mutex> lock(m_lock);
+    m_baseName = std::move(baseName);
+}
+
+void CLogFile::CheckFolder() {
+    std::lock_guard<std::mutex> lock(m_lock);
+    std::string& folder = m_settings.m_sLogFilePath;
+    std::error_code ec;
+    if (folder.empty() || !std::filesystem::is_directory(folder, ec)) {
+        const std::filesystem::path cwd = std::filesystem::current_path(ec);
+        folder = ec ? std::string(".") : cwd.string();
+    }
+    if (folder.back() != '/') {
+        folder += '/';
+    }
+}
+
+int CLogFile::GetLineCount() const {
+    std::lock_guard<std::mutex> lock(m_lock);
+    return m_lineCount;
+}
+
+bool CLogFile::IsOverflowMarked() const {
+    std::lock_guard<std::mutex> lock(m_lock);
+    return m_bOverflowMarked;
+}
+
+void CLogFile::SetClock(std::function<SYSTEMTIME()> clock) {
+    std::lock_guard<std::mutex> lock(m_lock);
+    m_clock = clock ? std::move(clock) : std::function<SYSTEMTIME()>(&LocalTimeNow);
+}

@@ -12,6 +12,11 @@ void CFakeDevice::Feed(const BYTE* bytes, size_t count) {
     m_arrived.notify_all();
 }
 
+void CFakeDevice::FeedAtRead(size_t read, const std::vector<BYTE>& bytes) {
+    std::lock_guard lock(m_lock);
+    m_scheduled.emplace_back(read, bytes);
+}
+
 void CFakeDevice::Unplug() {
     {
         std::lock_guard lock(m_lock);
@@ -72,6 +77,10 @@ BOOL CFakeDevice::Send(const BYTE* data, DWORD count) {
 BOOL CFakeDevice::Receive(BYTE* data, DWORD count, DWORD* received) {
     std::unique_lock lock(m_lock);
     ++m_receiveCalls;
+    for (const auto& [read, bytes] : m_scheduled) {
+        if (read == m_receiveCalls)
+            m_input.insert(m_input.end(), bytes.begin(), bytes.end());
+    }
     *received = 0;
     if (m_lost) {
         SetError(ERR_PORT_GONE);

@@ -20,6 +20,9 @@ public:
 
     void Feed(const std::vector<BYTE>& bytes);
     void Feed(const BYTE* bytes, size_t count);
+    // Makes `bytes` arrive when the read number `read` (counting from 1) begins, so that a
+    // test can split a frame across reads without depending on timing.
+    void FeedAtRead(size_t read, const std::vector<BYTE>& bytes);
     // From now on every read fails at once, as on an unplugged adapter.
     void Unplug();
     std::vector<BYTE> Sent() const;
@@ -44,6 +47,7 @@ private:
     std::condition_variable m_arrived;
     std::deque<BYTE> m_input;
     std::vector<BYTE> m_sent;
+    std::vector<std::pair<size_t, std::vector<BYTE>>> m_scheduled;
     DWORD m_readTimeout;
     size_t m_receiveCalls = 0;
     bool m_open = false;

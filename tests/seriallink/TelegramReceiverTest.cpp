@@ -113,14 +113,10 @@ TEST_F(ReceiverTest, StrayBytesKeepFirstThreeAndNextFrameReadsNormally) {
 }
 
 TEST_F(ReceiverTest, PartialHeaderIsCompletedByASecondRead) {
-    std::thread late([&] {
-        device.Feed({0xA5, 0x5A});
-        std::this_thread::sleep_for(std::chrono::milliseconds(30));
-        device.Feed(std::vector<BYTE>(kRpsFrame.begin() + 2, kRpsFrame.end()));
-    });
-    // The first read of 4 times out after 20 ms with 2 bytes; the second read gets the rest.
+    // The first read of 4 times out with 2 bytes; the rest arrives for the second read.
+    device.FeedAtRead(1, {0xA5, 0x5A});
+    device.FeedAtRead(2, std::vector<BYTE>(kRpsFrame.begin() + 2, kRpsFrame.end()));
     BasicTelegram t = readOne();
-    late.join();
     EXPECT_EQ(t.m_errorCode, 600u);
     EXPECT_EQ(t.m_id, 0x123456u);
 }

@@ -1,6 +1,6 @@
 // The termios2 interface needs the kernel's termios definitions, which clash with
 // <termios.h>; hence this file of its own.
-#include "SerialLineSettings.h"
+#include "SerialCustomBaud.h"
 
 #include <asm/termbits.h>
 #include <cerrno>

@@ -28,7 +28,9 @@ void CloseIfOpen(int& fd) {
 
 CSerialDevice::CSerialDevice() = default;
 
-CSerialDevice::~CSerialDevice() { Close(); }
+CSerialDevice::~CSerialDevice() {
+    Close();
+}
 
 BOOL CSerialDevice::Fail(UINT code) {
     SetError(code);
@@ -188,8 +190,8 @@ BOOL CSerialDevice::EnumParam(CParamList* params) {
         return FALSE;
     }
     CParam* baud = params->AddParam("Baud Rate", DWORD{9600});
-    for (DWORD rate : {110u, 300u, 600u, 1200u, 2400u, 4800u, 9600u, 14400u, 19200u, 38400u,
-                       56000u, 57600u, 115200u, 128000u, 256000u}) {
+    for (DWORD rate : {110u, 300u, 600u, 1200u, 2400u, 4800u, 9600u, 14400u, 19200u, 38400u, 56000u,
+                       57600u, 115200u, 128000u, 256000u}) {
         baud->AddValue(rate, nullptr);
     }
     CParam* dataBits = params->AddParam("Data Bits", BYTE{8});
@@ -252,7 +254,9 @@ BOOL CSerialDevice::CallFunction(DWORD id, void* args) {
     }
 }
 
-BOOL CSerialDevice::IsDeviceOpen() { return m_port.load() >= 0 ? TRUE : FALSE; }
+BOOL CSerialDevice::IsDeviceOpen() {
+    return m_port.load() >= 0 ? TRUE : FALSE;
+}
 
 BOOL CSerialDevice::SetDtr(bool on) {
     std::lock_guard state(m_stateLock);

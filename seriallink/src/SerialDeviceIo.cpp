@@ -19,8 +19,7 @@ namespace {
 using Clock = std::chrono::steady_clock;
 using std::chrono::milliseconds;
 
-Clock::time_point Deadline(Clock::time_point start, DWORD constant, DWORD multiplier,
-                           DWORD count) {
+Clock::time_point Deadline(Clock::time_point start, DWORD constant, DWORD multiplier, DWORD count) {
     const auto total = static_cast<std::uint64_t>(constant) +
                        static_cast<std::uint64_t>(multiplier) * static_cast<std::uint64_t>(count);
     return start + milliseconds(static_cast<milliseconds::rep>(total));

@@ -7,7 +7,9 @@
 #include <unistd.h>
 
 // Returns the new descriptor, or -1 with errno set.
-inline int CreateSerialEvent() { return eventfd(0, EFD_NONBLOCK | EFD_CLOEXEC); }
+inline int CreateSerialEvent() {
+    return eventfd(0, EFD_NONBLOCK | EFD_CLOEXEC);
+}
 
 inline void SignalSerialEvent(int event) {
     if (event >= 0) {

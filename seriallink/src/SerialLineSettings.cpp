@@ -1,9 +1,10 @@
 #include "SerialLineSettings.h"
 
+#include "SerialCustomBaud.h"
+
 #include <cerrno>
 #include <sys/stat.h>
 #include <sys/sysmacros.h>
-#include <termios.h>
 
 namespace {
 
@@ -58,14 +59,10 @@ tcflag_t DataBitsFlag(BYTE dataBits) {
 
 } // namespace
 
-int ApplySerialLineSettings(int fd, const SerialLineSettings& settings) {
+int BuildSerialTermios(const SerialLineSettings& settings, termios& tio, bool& customRate) {
     if (settings.baudRate == 0 || settings.dataBits < 5 || settings.dataBits > 8 ||
         settings.stopBits > 2 || settings.parity > 4) {
         return EINVAL;
-    }
-    termios tio{};
-    if (tcgetattr(fd, &tio) != 0) {
-        return errno;
     }
     cfmakeraw(&tio);
     tio.c_cflag |= CLOCAL | CREAD;
@@ -109,14 +106,26 @@ int ApplySerialLineSettings(int fd, const SerialLineSettings& settings) {
     tio.c_cc[VTIME] = 0;
 
     speed_t code = B0;
-    const bool standard = StandardSpeed(settings.baudRate, code);
-    if (standard && (cfsetispeed(&tio, code) != 0 || cfsetospeed(&tio, code) != 0)) {
+    customRate = !StandardSpeed(settings.baudRate, code);
+    if (!customRate && (cfsetispeed(&tio, code) != 0 || cfsetospeed(&tio, code) != 0)) {
+        return EINVAL;
+    }
+    return 0;
+}
+
+int ApplySerialLineSettings(int fd, const SerialLineSettings& settings) {
+    termios tio{};
+    if (tcgetattr(fd, &tio) != 0) {
         return errno;
+    }
+    bool customRate = false;
+    if (const int err = BuildSerialTermios(settings, tio, customRate); err != 0) {
+        return err;
     }
     if (tcsetattr(fd, TCSANOW, &tio) != 0) {
         return errno;
     }
-    if (!standard) {
+    if (customRate) {
         const int err = SetCustomBaudRate(fd, settings.baudRate);
         if (err != 0 && !IsPseudoTerminal(fd)) {
             return err;

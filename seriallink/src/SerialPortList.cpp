@@ -64,8 +64,7 @@ void AppendSerialPorts(CStringArray& ports) {
         sp_free_port_list(list);
     }
     AddBusyBuiltInPorts(found);
-    std::sort(found.begin(), found.end(), [](const std::string& a, const std::string& b) {
-        return SortKey(a) < SortKey(b);
-    });
+    std::sort(found.begin(), found.end(),
+              [](const std::string& a, const std::string& b) { return SortKey(a) < SortKey(b); });
     ports.insert(ports.end(), found.begin(), found.end());
 }

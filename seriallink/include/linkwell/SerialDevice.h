@@ -45,7 +45,7 @@ inline constexpr UINT SERIAL_ERR_SYSTEM = 400;  // plus errno; 402 (ENOENT) = po
 //  - Send waits at most constant + multiplier * count for room in the output buffer; in
 //    blocking mode ("Use Overlapped" 0) it then also waits, within the same limit, until the
 //    driver has passed the bytes on.
-//  - A running out of the total time fails with 302 in overlapped mode and with 303 (count
+//  - Running out of the total time fails with 302 in overlapped mode and with 303 (count
 //    mismatch) in blocking mode; running out of the read interval fails with 303 in both.
 //    In every case the bytes that did arrive are stored and counted in *received.
 //

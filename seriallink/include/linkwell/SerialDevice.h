@@ -36,7 +36,15 @@ inline constexpr UINT SERIAL_ERR_SYSTEM = 400;  // plus errno; 402 (ENOENT) = po
 // The serial port back end, device name "Serial". The port name is the device path
 // (/dev/ttyUSB0, /dev/ttyS0, a pseudo-terminal's slave). The port is opened exclusively
 // (a second Open of the same port, from this or another process, fails with 400 + EBUSY),
-// in raw mode, DTR and RTS off.
+// in raw mode, DTR and RTS off. "Stop Bit" 1 (1.5 stop bits) is sent as two stop bits
+// (the UART makes 1.5 of them with 5 data bits). "Flow Control" 1 is the RTS/CTS hardware
+// handshake, in which the driver also drives RTS; 2 (DSR) has no termios form and means no
+// flow control. Rates without a termios constant (14400, 56000, 128000, 256000) are set
+// exactly where the driver can; pseudo-terminals ignore the rate.
+//
+// FN_SERIAL_WAIT_CHAR waits at most its timeout in both modes (302 when it runs out). It
+// sees the character whether it reads it itself or a running Receive does; bytes it reads
+// are kept and handed out by the next Receive.
 //
 // Timeouts ("RD Timeout ..." and "WR Timeout ..." parameters, milliseconds):
 //  - Receive waits at most constant + multiplier * count in total; when the interval is not

@@ -104,3 +104,33 @@ TEST(Linkwell, VersionTexts) {
 }
 
 } // namespace
+
+namespace {
+
+TEST(LinkwellSerial, ChoosesTheSerialBackEndInAnyCase) {
+    for (const char* name : {"Serial", "SERIAL", "sErIaL"}) {
+        CLinkwell link;
+        EXPECT_EQ(link.InitDevice(name), TRUE) << name;
+        CParamList params;
+        ASSERT_EQ(link.EnumParam(&params), TRUE);
+        EXPECT_EQ(params.GetDWORD("Baud Rate"), 9600u);
+        EXPECT_EQ(link.IsFuncSupported(202), TRUE);
+    }
+}
+
+TEST(LinkwellSerial, MissingPortReportsTheDeviceError) {
+    CLinkwell link;
+    ASSERT_EQ(link.InitDevice("Serial"), TRUE);
+    CParamList params;
+    link.EnumParam(&params);
+    EXPECT_EQ(link.Open("/dev/ttyCorvaneMissing99", &params), FALSE);
+    EXPECT_EQ(link.GetError(), 402u);
+    EXPECT_EQ(link.GetError(), 0xFFFFFFFFu);
+    std::string text;
+    EXPECT_EQ(link.FormatErrorMsg(402, text), TRUE);
+    EXPECT_EQ(text, "Selected port not found");
+    EXPECT_EQ(link.StartReceivingTelegrams(nullptr, 10, 0x8004, 0x8003), FALSE);
+    EXPECT_EQ(link.GetError(), 0xFFFFFFFFu) << "the receiver's own codes stay inside";
+}
+
+} // namespace

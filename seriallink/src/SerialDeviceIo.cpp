@@ -1,0 +1,358 @@
+// Receive, Send and the event-character wait of CSerialDevice. All three wait with poll()
+// on the port and on their own wake-up descriptor, never in a blocking system call, so a
+// purge or Close can end them and a vanished port ends them at once.
+#include "linkwell/SerialDevice.h"
+
+#include "SerialEvents.h"
+
+#include <algorithm>
+#include <cerrno>
+#include <chrono>
+#include <climits>
+#include <cstring>
+#include <poll.h>
+#include <sys/ioctl.h>
+#include <unistd.h>
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+using std::chrono::milliseconds;
+
+Clock::time_point Deadline(Clock::time_point start, DWORD constant, DWORD multiplier, DWORD count) {
+    const auto total = static_cast<std::uint64_t>(constant) +
+                       static_cast<std::uint64_t>(multiplier) * static_cast<std::uint64_t>(count);
+    return start + milliseconds(static_cast<milliseconds::rep>(total));
+}
+
+// poll() timeout for the time left until `until`, rounded up so that a wait never ends
+// just before its deadline and then spins.
+int PollTimeout(Clock::time_point until, Clock::time_point now) {
+    if (until <= now) {
+        return 0;
+    }
+    const auto left = std::chrono::ceil<milliseconds>(until - now).count();
+    return static_cast<int>(std::min<decltype(left)>(left, INT_MAX));
+}
+
+constexpr short kHangUp = POLLHUP | POLLERR;
+
+// How long a blocking-mode Send sleeps between looks at the driver's output queue.
+constexpr milliseconds kDrainStep{2};
+
+} // namespace
+
+long CSerialDevice::ReadAvailable(BYTE* buffer, size_t size) {
+    for (;;) {
+        const ssize_t n = read(m_port.load(), buffer, size);
+        if (n > 0) {
+            return static_cast<long>(n);
+        }
+        if (n == 0) {
+            return -EIO;
+        }
+        if (errno == EINTR) {
+            continue;
+        }
+        return (errno == EAGAIN || errno == EWOULDBLOCK) ? 0 : -errno;
+    }
+}
+
+void CSerialDevice::NoteReceived(const BYTE* bytes, size_t count) {
+    if (m_waitArmed && !m_waitSeen && count > 0 && std::memchr(bytes, m_waitChar, count)) {
+        m_waitSeen = true;
+        SignalSerialEvent(m_waitEvent);
+    }
+}
+
+BOOL CSerialDevice::Receive(BYTE* data, DWORD count, DWORD* received) {
+    if (received != nullptr) {
+        *received = 0;
+    }
+    std::lock_guard readLock(m_readLock);
+    const int fd = m_port.load();
+    if (fd < 0) {
+        return FailSystem(EBADF);
+    }
+    if (count == 0) {
+        return TRUE;
+    }
+    if (data == nullptr) {
+        return FailSystem(EINVAL);
+    }
+    const Clock::time_point totalEnd =
+        Deadline(Clock::now(), m_timeouts.readConstant, m_timeouts.readMultiplier, count);
+    const milliseconds interval{m_timeouts.readInterval};
+    {
+        std::lock_guard state(m_stateLock);
+        if (m_closing) {
+            return FailSystem(ECANCELED);
+        }
+        ClearSerialEvent(m_readEvent);
+        m_receiveActive = true;
+    }
+
+    DWORD got = 0;
+    int err = 0;
+    bool totalTimeout = false;
+    bool hangUp = false;
+    Clock::time_point lastByte;
+    for (;;) {
+        {
+            std::lock_guard state(m_stateLock);
+            const DWORD before = got;
+            const size_t fromLookAhead = std::min<size_t>(m_lookAhead.size(), count - got);
+            std::copy_n(m_lookAhead.begin(), fromLookAhead, data + got);
+            m_lookAhead.erase(m_lookAhead.begin(),
+                              m_lookAhead.begin() + static_cast<std::ptrdiff_t>(fromLookAhead));
+            got += static_cast<DWORD>(fromLookAhead);
+            if (m_closing) {
+                err = ECANCELED;
+            } else if (got < count) {
+                const long n = ReadAvailable(data + got, count - got);
+                if (n < 0) {
+                    err = static_cast<int>(-n);
+                } else if (n == 0 && hangUp) {
+                    err = EIO;
+                } else {
+                    NoteReceived(data + got, static_cast<size_t>(n));
+                    got += static_cast<DWORD>(n);
+                }
+            }
+            if (got != before) {
+                lastByte = Clock::now();
+            }
+        }
+        if (err != 0 || got == count) {
+            break;
+        }
+        const Clock::time_point now = Clock::now();
+        if (now >= totalEnd) {
+            totalTimeout = true;
+            break;
+        }
+        Clock::time_point until = totalEnd;
+        if (interval.count() != 0 && got > 0) {
+            const Clock::time_point gapEnd = lastByte + interval;
+            if (now >= gapEnd) {
+                break; // the line went quiet after some bytes
+            }
+            until = std::min(until, gapEnd);
+        }
+        pollfd fds[2] = {{fd, POLLIN, 0}, {m_readEvent, POLLIN, 0}};
+        if (poll(fds, 2, PollTimeout(until, now)) < 0) {
+            if (errno == EINTR) {
+                continue;
+            }
+            err = errno;
+            break;
+        }
+        if ((fds[1].revents & POLLIN) != 0) {
+            err = ECANCELED; // purge or Close
+            break;
+        }
+        if ((fds[0].revents & POLLNVAL) != 0) {
+            err = EBADF;
+            break;
+        }
+        hangUp = (fds[0].revents & kHangUp) != 0;
+    }
+    {
+        std::lock_guard state(m_stateLock);
+        m_receiveActive = false;
+        if (m_waitArmed) {
+            SignalSerialEvent(m_waitEvent); // the wait reads the port itself again
+        }
+    }
+
+    if (received != nullptr) {
+        *received = got;
+    }
+    if (err == EIO || err == ENXIO || err == ENODEV) {
+        m_portLost = true;
+    }
+    if (err != 0) {
+        return FailSystem(err);
+    }
+    if (got == count) {
+        return TRUE;
+    }
+    return Fail(totalTimeout && m_useOverlapped ? SERIAL_ERR_TIMEOUT : SERIAL_ERR_COUNT);
+}
+
+BOOL CSerialDevice::Send(const BYTE* data, DWORD count) {
+    std::lock_guard writeLock(m_writeLock);
+    const int fd = m_port.load();
+    if (fd < 0) {
+        return FailSystem(EBADF);
+    }
+    if (count == 0) {
+        return TRUE;
+    }
+    if (data == nullptr) {
+        return FailSystem(EINVAL);
+    }
+    const Clock::time_point deadline =
+        Deadline(Clock::now(), m_timeouts.writeConstant, m_timeouts.writeMultiplier, count);
+    {
+        std::lock_guard state(m_stateLock);
+        if (m_closing) {
+            return FailSystem(ECANCELED);
+        }
+        ClearSerialEvent(m_writeEvent);
+    }
+
+    DWORD sent = 0;
+    int err = 0;
+    bool timedOut = false;
+    bool hangUp = false;
+    while (sent < count) {
+        const ssize_t n = write(fd, data + sent, count - sent);
+        if (n > 0) {
+            sent += static_cast<DWORD>(n);
+            continue;
+        }
+        if (n < 0 && errno == EINTR) {
+            continue;
+        }
+        if (n < 0 && errno != EAGAIN && errno != EWOULDBLOCK) {
+            err = errno;
+            break;
+        }
+        if (hangUp) {
+            err = EIO;
+            break;
+        }
+        const Clock::time_point now = Clock::now();
+        if (now >= deadline) {
+            timedOut = true;
+            break;
+        }
+        pollfd fds[2] = {{fd, POLLOUT, 0}, {m_writeEvent, POLLIN, 0}};
+        if (poll(fds, 2, PollTimeout(deadline, now)) < 0) {
+            if (errno == EINTR) {
+                continue;
+            }
+            err = errno;
+            break;
+        }
+        if ((fds[1].revents & POLLIN) != 0) {
+            err = ECANCELED;
+            break;
+        }
+        if ((fds[0].revents & POLLNVAL) != 0) {
+            err = EBADF;
+            break;
+        }
+        hangUp = (fds[0].revents & kHangUp) != 0;
+    }
+
+    // Blocking mode returns only when the driver has passed the bytes on (within the
+    // write timeout, so that a line held by flow control cannot stall the caller).
+    while (err == 0 && !timedOut && !m_useOverlapped) {
+        int queued = 0;
+        if (ioctl(fd, TIOCOUTQ, &queued) != 0 || queued <= 0) {
+            break;
+        }
+        const Clock::time_point now = Clock::now();
+        if (now >= deadline) {
+            timedOut = true;
+            break;
+        }
+        pollfd wake{m_writeEvent, POLLIN, 0};
+        const int step = PollTimeout(std::min(deadline, now + kDrainStep), now);
+        if (poll(&wake, 1, step) > 0) {
+            err = ECANCELED;
+        }
+    }
+
+    if (err != 0) {
+        return FailSystem(err);
+    }
+    if (timedOut && (m_useOverlapped || sent == count)) {
+        return Fail(SERIAL_ERR_TIMEOUT);
+    }
+    if (sent != count) {
+        return Fail(SERIAL_ERR_COUNT);
+    }
+    return TRUE;
+}
+
+BOOL CSerialDevice::WaitForChar(BYTE ch, WORD timeoutMs) {
+    std::lock_guard waitLock(m_waitLock);
+    const int fd = m_port.load();
+    if (fd < 0) {
+        return FailSystem(EBADF);
+    }
+    const Clock::time_point deadline = Clock::now() + milliseconds(timeoutMs);
+    {
+        std::lock_guard state(m_stateLock);
+        if (m_closing) {
+            return FailSystem(ECANCELED);
+        }
+        ClearSerialEvent(m_waitEvent);
+        m_waitChar = ch;
+        m_waitSeen = false;
+        m_waitArmed = true;
+    }
+
+    UINT failure = 0;
+    bool hangUp = false;
+    for (;;) {
+        bool seen = false;
+        bool receiving = false;
+        {
+            std::lock_guard state(m_stateLock);
+            receiving = m_receiveActive;
+            if (m_closing) {
+                failure = SERIAL_ERR_SYSTEM + ECANCELED;
+            } else if (!m_waitSeen && !receiving) {
+                // No Receive runs: read ahead for it, keeping every byte.
+                BYTE buffer[256];
+                const long n = ReadAvailable(buffer, sizeof buffer);
+                if (n < 0) {
+                    failure = SERIAL_ERR_SYSTEM + static_cast<UINT>(-n);
+                } else if (n == 0 && hangUp) {
+                    failure = SERIAL_ERR_SYSTEM + EIO;
+                } else {
+                    m_lookAhead.insert(m_lookAhead.end(), buffer, buffer + n);
+                    NoteReceived(buffer, static_cast<size_t>(n));
+                }
+            }
+            seen = m_waitSeen;
+        }
+        if (seen || failure != 0) {
+            break;
+        }
+        const Clock::time_point now = Clock::now();
+        if (now >= deadline) {
+            failure = SERIAL_ERR_TIMEOUT;
+            break;
+        }
+        // While a Receive runs it reads the port and signals the wake-up descriptor when it
+        // sees the character or ends; otherwise watch the port as well.
+        pollfd fds[2] = {{m_waitEvent, POLLIN, 0}, {fd, POLLIN, 0}};
+        if (poll(fds, receiving ? 1 : 2, PollTimeout(deadline, now)) < 0) {
+            if (errno == EINTR) {
+                continue;
+            }
+            failure = SERIAL_ERR_WAIT;
+            break;
+        }
+        if ((fds[0].revents & POLLIN) != 0) {
+            ClearSerialEvent(m_waitEvent);
+        }
+        if (!receiving) {
+            if ((fds[1].revents & POLLNVAL) != 0) {
+                failure = SERIAL_ERR_SYSTEM + EBADF;
+                break;
+            }
+            hangUp = (fds[1].revents & kHangUp) != 0;
+        }
+    }
+    {
+        std::lock_guard state(m_stateLock);
+        m_waitArmed = false;
+    }
+    return failure == 0 ? TRUE : Fail(failure);
+}

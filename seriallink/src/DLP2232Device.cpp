@@ -183,6 +183,7 @@ BOOL CDLP2232Device::OpenLocked(const std::string& port, CParamList* params) {
     auto fail = [this]() {
         m_api->Close(m_handle);
         m_handle = nullptr;
+        m_open = false;
         return FALSE;
     };
     DWORD waiting = 0;

@@ -68,10 +68,11 @@ public:
 
     using D2xxProvider = std::function<std::unique_ptr<CD2xxApi>()>;
 
-    // Uses the process-wide driver provider (the system's USB unless a test replaced it)
-    // and the system clock. This is what the facade creates for "DLP2232".
+    // Uses the process-wide driver provider (the system's USB unless a test replaced it;
+    // a provider that returns null also means the system's USB) and the system clock.
+    // This is what the facade creates for "DLP2232".
     CDLP2232Device();
-    // Uses `api` (must not be null) and `clock` (null = the system clock).
+    // Uses `api` (null = the system's USB) and `clock` (null = the system clock).
     explicit CDLP2232Device(std::unique_ptr<CD2xxApi> api,
                             std::shared_ptr<CWaitClock> clock = nullptr);
     CDLP2232Device(const CDLP2232Device&) = delete;

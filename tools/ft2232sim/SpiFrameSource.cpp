@@ -1,0 +1,3 @@
+#include "ft2232sim/SpiFrameSource.h"
+
+CSpiFrameSource::~CSpiFrameSource() = default;

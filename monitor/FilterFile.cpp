@@ -86,7 +86,8 @@ bool CFilterFile::Save(const CFilterTable& table, IMonitorDialogs& dialogs,
                        std::string& filterFolder) {
     std::string path;
     for (;;) {
-        const auto chosen = dialogs.ChooseFile(Request(FileDialogRequest::Kind::Save, filterFolder));
+        const auto chosen =
+            dialogs.ChooseFile(Request(FileDialogRequest::Kind::Save, filterFolder));
         if (!chosen)
             return false;
         path = *chosen;

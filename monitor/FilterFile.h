@@ -47,8 +47,7 @@ public:
     static bool Load(CFilterTable& table, IMonitorDialogs& dialogs, std::string& filterFolder);
 
 private:
-    static FileDialogRequest Request(FileDialogRequest::Kind kind,
-                                     const std::string& startFolder);
+    static FileDialogRequest Request(FileDialogRequest::Kind kind, const std::string& startFolder);
 };
 
 } // namespace monitor

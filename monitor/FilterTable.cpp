@@ -115,8 +115,8 @@ void CFilterTable::ApplyLoaded(bool block, const FilterCells& cells) {
             if (hex.kind == HexTextKind::Value)
                 m_filter.SetCriterion(line, column, hex.value, true);
             else
-                m_dialogs.ShowMessage("The filter file contains invalid hex value!",
-                                      kProgramName, MessageIcon::Warning);
+                m_dialogs.ShowMessage("The filter file contains invalid hex value!", kProgramName,
+                                      MessageIcon::Warning);
             m_cells[line][column - 1] = word;
         }
     }

@@ -33,8 +33,7 @@ public:
     virtual void ShowMessage(const std::string& text, const std::string& caption,
                              MessageIcon icon) = 0;
     // True for Yes. `defaultNo` makes No the preselected answer.
-    virtual bool AskYesNo(const std::string& text, const std::string& caption,
-                          bool defaultNo) = 0;
+    virtual bool AskYesNo(const std::string& text, const std::string& caption, bool defaultNo) = 0;
     // The chosen full path, or nullopt when the user cancelled.
     virtual std::optional<std::string> ChooseFile(const FileDialogRequest& request) = 0;
 };

@@ -46,8 +46,7 @@ CProductStatistics::CProductStatistics(IClock& clock, IViolationSink* sink)
 
 std::uint64_t CProductStatistics::Key(int org, DWORD id, BYTE status) {
     return (static_cast<std::uint64_t>(id) << 32) |
-           ((static_cast<std::uint64_t>(static_cast<std::uint32_t>(org)) & 0xFFFFFF) << 8) |
-           status;
+           ((static_cast<std::uint64_t>(static_cast<std::uint32_t>(org)) & 0xFFFFFF) << 8) | status;
 }
 
 int CProductStatistics::FindPos(int org, DWORD id, BYTE status) const {
@@ -215,11 +214,10 @@ void CProductStatistics::RebuildDeadlines() {
     });
     std::sort(m_deadlines.begin(), m_deadlines.end(),
               [](const Deadline& a, const Deadline& b) { return a.pos < b.pos; });
-    m_deadlines.erase(std::unique(m_deadlines.begin(), m_deadlines.end(),
-                                  [](const Deadline& a, const Deadline& b) {
-                                      return a.pos == b.pos;
-                                  }),
-                      m_deadlines.end());
+    m_deadlines.erase(
+        std::unique(m_deadlines.begin(), m_deadlines.end(),
+                    [](const Deadline& a, const Deadline& b) { return a.pos == b.pos; }),
+        m_deadlines.end());
     std::make_heap(m_deadlines.begin(), m_deadlines.end(), kHeapOrder);
 }
 
@@ -248,8 +246,7 @@ int CProductStatistics::ScanViolations() {
     return static_cast<int>(m_due.size());
 }
 
-void CProductStatistics::CountViolation(StatEntry& e, const SYSTEMTIME& now,
-                                        std::int64_t nowMs) {
+void CProductStatistics::CountViolation(StatEntry& e, const SYSTEMTIME& now, std::int64_t nowMs) {
     const std::int64_t elapsed = nowMs - e.m_lastTimeMs;
     e.m_violationCount = SaturatedAdd(e.m_violationCount, 1);
     e.m_lastTime = now;

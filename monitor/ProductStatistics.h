@@ -33,7 +33,8 @@ public:
 
     // The statistics step of one radio telegram that passed the filter (after the
     // choice-index step, so for switch telegrams m_org holds the choice index).
-    // `withSubtelegrams`: the receiver reports subtelegram counts in frame byte 13.
+    // `withSubtelegrams`: the receiver reports subtelegram counts in frame byte 13. A
+    // telegram of a limited entry that came within the limit calls the sink's ReleaseDtr.
     // Returns the updated entry; the reference stays valid until the next call that changes
     // the entries.
     const StatEntry& Update(const TelegramStructure::BasicTelegram& telegram,
@@ -47,6 +48,7 @@ public:
     // Counts a violation for every limited entry whose last telegram (or last counted
     // violation) lies more than its limit before now, in list order: count + 1, last time
     // := now, elapsed time summed, sink informed, a copy queued. Returns the number counted.
+    // Reads the clock only while some entry has a limit.
     int ScanViolations();
 
     // Takes the oldest queued record; false when the queue is empty. Thread-safe.

@@ -22,24 +22,24 @@ enum StatOverflowFlag : DWORD {
 };
 
 struct StatEntry {
-    int m_number = 0; // position in the entry list at creation (0, 1, 2, ...)
-    int m_org = 0;    // ORG or choice index (key)
-    DWORD m_id = 0;   // sender ID (key)
-    DWORD m_data = 0; // data bytes 3..0 of the last telegram (frame bytes 4..7)
+    int m_number = 0;  // position in the entry list at creation (0, 1, 2, ...)
+    int m_org = 0;     // ORG or choice index (key)
+    DWORD m_id = 0;    // sender ID (key)
+    DWORD m_data = 0;  // data bytes 3..0 of the last telegram (frame bytes 4..7)
     BYTE m_status = 0; // status byte (key)
     std::string m_typeName;
     double NumberOfOriginalTelegram = 0; // repeater count 0
     double NumberOfRepeatedTelegram = 0; // repeater count not 0
-    SYSTEMTIME m_prevTime{}; // reception time of the last telegram
-    SYSTEMTIME m_lastTime{}; // as m_prevTime, moved forward by every counted violation
-    double m_timeDifference = 0; // seconds between the last two telegrams
-    int m_lastSub = 0;           // subtelegram count of the last telegram
+    SYSTEMTIME m_prevTime{};             // reception time of the last telegram
+    SYSTEMTIME m_lastTime{};             // as m_prevTime, moved forward by every counted violation
+    double m_timeDifference = 0;         // seconds between the last two telegrams
+    int m_lastSub = 0;                   // subtelegram count of the last telegram
     int m_maxSub = 0;
     int m_minSub = 0x7FFFFFFF;
     double m_meanTimeDifference = 0; // seconds; -1 after an overflow
     double m_deviation = 0;          // seconds, sample deviation; -1 after an overflow
     BYTE m_bRepeated = 0;
-    DWORD m_flags = 0; // StatOverflowFlag bits, accumulated over the entry's life
+    DWORD m_flags = 0;                 // StatOverflowFlag bits, accumulated over the entry's life
     double SumTimeDifference = 0;      // seconds
     double SumTimeDifferencePower = 0; // seconds squared
     double m_meanSub = 0;

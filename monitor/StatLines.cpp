@@ -126,8 +126,7 @@ void CStatLines::FormatCells(const StatEntry& e, bool withSubtelegrams, StatCell
             flags[4 - bit] = '1';
 }
 
-StatLineChange CStatLines::Update(const StatEntry& entry, bool withSubtelegrams,
-                                  bool autoscroll) {
+StatLineChange CStatLines::Update(const StatEntry& entry, bool withSubtelegrams, bool autoscroll) {
     StatLineChange change;
     int line = FindLine(entry.m_number);
     if (line < 0) {

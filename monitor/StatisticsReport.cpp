@@ -7,7 +7,7 @@ namespace monitor {
 
 namespace {
 
-constexpr int kSummaryWidths[kStatColumnCount] = {8, 4, 13, 8, 8, 7, 6, 9, 6, 6,
+constexpr int kSummaryWidths[kStatColumnCount] = {8,  4, 13, 8, 8, 7, 6, 9, 6, 6,
                                                   13, 8, 10, 6, 8, 8, 7, 4, 8};
 
 __attribute__((format(printf, 2, 3))) void AppendF(std::string& out, const char* format, ...) {
@@ -26,7 +26,9 @@ __attribute__((format(printf, 2, 3))) void AppendF(std::string& out, const char*
     va_end(args);
 }
 
-const char* YesNo(bool set) { return set ? "YES" : "NO"; }
+const char* YesNo(bool set) {
+    return set ? "YES" : "NO";
+}
 
 unsigned long long Sum(const ReceiveErrorCounters& c) {
     return static_cast<unsigned long long>(c.Sum());
@@ -38,8 +40,7 @@ std::string CStatisticsReport::BuildErrorSummary(const ReceiveErrorCounters& c, 
                                                  bool withCounters, bool withFlags) {
     std::string text;
     if (withCounters) {
-        AppendF(text, "\n No. of receiving errors\t: %llu \n Receiving error flags   : |",
-                Sum(c));
+        AppendF(text, "\n No. of receiving errors\t: %llu \n Receiving error flags   : |", Sum(c));
         AppendF(text, "E_BDY=%u| ", c.m_errBody);
         AppendF(text, "E_SYN=%u| ", c.m_errSync);
         AppendF(text, "E_LEN=%u| ", c.m_errLength);
@@ -65,8 +66,7 @@ std::string CStatisticsReport::BuildStatSummary(const StatSummaryInput& in) {
     text.append(49, '*');
     text += '\n';
     AppendF(text, "File created by %s\n\n", in.programName.c_str());
-    AppendF(text, "Path of the log file    : %s%s\n", in.logFolder.c_str(),
-            in.logFileName.c_str());
+    AppendF(text, "Path of the log file    : %s%s\n", in.logFolder.c_str(), in.logFileName.c_str());
     AppendF(text, "No. of good telegrams\t: %.0lf\n", in.lineCounter);
     AppendF(text, "Last reception time     : %d:%d:%d\n", in.lastReception.wHour,
             in.lastReception.wMinute, in.lastReception.wSecond);

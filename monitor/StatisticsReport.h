@@ -13,11 +13,11 @@ namespace monitor {
 
 struct StatSummaryInput {
     std::string programName = kProgramName;
-    std::string logFolder;   // with its trailing separator, as the log writer keeps it
+    std::string logFolder; // with its trailing separator, as the log writer keeps it
     std::string logFileName;
-    double lineCounter = 0;  // the view's log line counter
-    SYSTEMTIME lastReception{}; // reception time of the entry last updated
-    DWORD statFlags = 0;        // the view's flags (CStatLines::ViewFlags)
+    double lineCounter = 0;          // the view's log line counter
+    SYSTEMTIME lastReception{};      // m_prevTime of the entry last updated (m_lastStat)
+    DWORD statFlags = 0;             // the view's flags (CStatLines::ViewFlags)
     std::span<const StatLine> lines; // the statistics window, top to bottom
 };
 

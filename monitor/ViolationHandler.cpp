@@ -13,8 +13,8 @@ std::string CViolationHandler::FormatLogLine(const StatEntry& entry, const SYSTE
     std::snprintf(line, sizeof line,
                   "****** TViolation at : %02d:%02d:%02d, %03d ID:0x%x, CHOICE:%d, STATUS:0x%x, "
                   "TLIMIT:%d[ms], Time ellapsed since last telegram: %d [ms] ******\n",
-                  now.wHour, now.wMinute, now.wSecond, now.wMilliseconds, entry.m_id,
-                  entry.m_org, static_cast<unsigned>(entry.m_status), entry.m_timeLimit,
+                  now.wHour, now.wMinute, now.wSecond, now.wMilliseconds, entry.m_id, entry.m_org,
+                  static_cast<unsigned>(entry.m_status), entry.m_timeLimit,
                   entry.m_elapsedSinceLast);
     return line;
 }

@@ -13,11 +13,11 @@ namespace monitor {
 
 // The settings of the "TViolation" section that decide the actions.
 struct ViolationSettings {
-    bool addLog = false;        // m_bTViolationAddLog
-    bool triggerDtr = false;    // m_bTViolationTriggerDTR
-    bool sendClick = false;     // m_bTViolationSendClickMessage
-    bool beep = false;          // m_bTViolationBeep
-    bool fromTitle = true;      // m_bTViolationFromTitle: find the target by title
+    bool addLog = false;     // m_bTViolationAddLog
+    bool triggerDtr = false; // m_bTViolationTriggerDTR
+    bool sendClick = false;  // m_bTViolationSendClickMessage
+    bool beep = false;       // m_bTViolationBeep
+    bool fromTitle = true;   // m_bTViolationFromTitle: find the target by title
     std::string windowTitle = "KBX62_SW  V.1.0.0.1 "; // m_sTViolationWindowTitle
     std::string windowButton = "&Stop";               // m_sTViolationWindowButton
     WindowHandle handle = 0;                          // m_iTViolationHandler

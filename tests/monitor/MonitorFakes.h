@@ -50,8 +50,8 @@ class FakeDialogs final : public monitor::IMonitorDialogs {
 public:
     std::vector<ShownMessage> messages;
     std::vector<std::string> questions;
-    std::deque<bool> answers;                         // next AskYesNo results; empty: Yes
-    std::deque<std::optional<std::string>> choices;   // next ChooseFile results; empty: cancel
+    std::deque<bool> answers;                       // next AskYesNo results; empty: Yes
+    std::deque<std::optional<std::string>> choices; // next ChooseFile results; empty: cancel
     std::vector<monitor::FileDialogRequest> requests;
 
     void ShowMessage(const std::string& text, const std::string& caption,
@@ -109,9 +109,8 @@ public:
 // A received radio telegram (kind 0, L = 11) as it leaves the choice-index step: `org` is
 // the ORG or choice index, the data bytes sit in frame bytes 4..7, the status in byte 12
 // and a subtelegram count in byte 13.
-inline TelegramStructure::BasicTelegram Radio(DWORD id, int org, BYTE status, DWORD data,
-                                              int atMs, const char* typeName = "4BS",
-                                              BYTE subtelegrams = 0) {
+inline TelegramStructure::BasicTelegram Radio(DWORD id, int org, BYTE status, DWORD data, int atMs,
+                                              const char* typeName = "4BS", BYTE subtelegrams = 0) {
     TelegramStructure::BasicTelegram t;
     t.m_serialTelegram[0] = 0xA5;
     t.m_serialTelegram[1] = 0x5A;

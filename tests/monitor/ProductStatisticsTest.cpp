@@ -1,5 +1,5 @@
-#include "MonitorFakes.h"
 #include "monitor/ProductStatistics.h"
+#include "MonitorFakes.h"
 
 #include <gtest/gtest.h>
 
@@ -160,9 +160,8 @@ TEST_P(StatisticsKindTest, OnlyRadioKindsCountTowardsTheTotal) {
 
 INSTANTIATE_TEST_SUITE_P(Kinds, StatisticsKindTest,
                          testing::Values(KindCase{0, true}, KindCase{1, true}, KindCase{2, true},
-                                         KindCase{3, true}, KindCase{6, true},
-                                         KindCase{4, false}, KindCase{5, false},
-                                         KindCase{7, false}));
+                                         KindCase{3, true}, KindCase{6, true}, KindCase{4, false},
+                                         KindCase{5, false}, KindCase{7, false}));
 
 TEST_F(StatisticsTest, SubtelegramCountsOnlyWithTheReportingReceiver) {
     stats.Update(Radio(0x5, 7, 0, 0, 0, "4BS", 3), true);
@@ -181,8 +180,8 @@ TEST_F(StatisticsTest, SubtelegramCountsOnlyWithTheReportingReceiver) {
 // Overflow flags: a seeded counter or sum that no longer grows.
 struct OverflowCase {
     const char* name;
-    BYTE status;      // 0x01 feeds the repeated counter
-    int gapMs;        // between the second and the third telegram
+    BYTE status; // 0x01 feeds the repeated counter
+    int gapMs;   // between the second and the third telegram
     void (*seed)(StatEntry&, ProbeStatistics&);
     DWORD flag;       // expected flags
     bool meanInvalid; // mean and deviation become -1
@@ -209,18 +208,20 @@ TEST_P(StatisticsOverflowTest, RaisesTheFlagOfTheSaturatedValue) {
 INSTANTIATE_TEST_SUITE_P(
     Flags, StatisticsOverflowTest,
     testing::Values(
-        OverflowCase{"Original", 0x00, 500,
-                     [](StatEntry& e, ProbeStatistics&) { e.NumberOfOriginalTelegram = kSaturated; },
-                     0x01, true},
-        OverflowCase{"Repeated", 0x01, 500,
-                     [](StatEntry& e, ProbeStatistics&) { e.NumberOfRepeatedTelegram = kSaturated; },
-                     0x02, true},
+        OverflowCase{
+            "Original", 0x00, 500,
+            [](StatEntry& e, ProbeStatistics&) { e.NumberOfOriginalTelegram = kSaturated; }, 0x01,
+            true},
+        OverflowCase{
+            "Repeated", 0x01, 500,
+            [](StatEntry& e, ProbeStatistics&) { e.NumberOfRepeatedTelegram = kSaturated; }, 0x02,
+            true},
         OverflowCase{"SumAbove100ms", 0x00, 101,
-                     [](StatEntry& e, ProbeStatistics&) { e.SumTimeDifference = kSaturated; },
-                     0x04, true},
+                     [](StatEntry& e, ProbeStatistics&) { e.SumTimeDifference = kSaturated; }, 0x04,
+                     true},
         OverflowCase{"SumAt100msIsNoOverflow", 0x00, 100,
-                     [](StatEntry& e, ProbeStatistics&) { e.SumTimeDifference = kSaturated; },
-                     0x00, false},
+                     [](StatEntry& e, ProbeStatistics&) { e.SumTimeDifference = kSaturated; }, 0x00,
+                     false},
         OverflowCase{"PowerAt100ms", 0x00, 100,
                      [](StatEntry& e, ProbeStatistics&) { e.SumTimeDifferencePower = kSaturated; },
                      0x08, true},
@@ -228,9 +229,10 @@ INSTANTIATE_TEST_SUITE_P(
                      [](StatEntry& e, ProbeStatistics&) { e.SumTimeDifferencePower = kSaturated; },
                      0x00, false},
         // The total counter's flag keeps mean and deviation, even with other flags.
-        OverflowCase{"Total", 0x00, 500,
-                     [](StatEntry&, ProbeStatistics& s) { s.SetCorrectNumberOfTelegrams(kSaturated); },
-                     0x10, false},
+        OverflowCase{
+            "Total", 0x00, 500,
+            [](StatEntry&, ProbeStatistics& s) { s.SetCorrectNumberOfTelegrams(kSaturated); }, 0x10,
+            false},
         OverflowCase{"TotalAndOriginal", 0x00, 500,
                      [](StatEntry& e, ProbeStatistics& s) {
                          s.SetCorrectNumberOfTelegrams(kSaturated);

@@ -1,5 +1,5 @@
-#include "MonitorFakes.h"
 #include "monitor/ViolationHandler.h"
+#include "MonitorFakes.h"
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
@@ -63,21 +63,20 @@ TEST_P(ViolationActionTest, RunsTheChosenActionsInOrder) {
 
 INSTANTIATE_TEST_SUITE_P(
     Settings, ViolationActionTest,
-    testing::Values(
-        ActionCase{"Nothing", With(false, false, false, false), {}},
-        ActionCase{"All",
-                   With(true, true, true, true),
-                   {"log", "find 'KBX62_SW  V.1.0.0.1 '", "focus 100", "child 100 '&Stop'",
-                    "focus 200", "click 200", "dtr on", "beep"}},
-        ActionCase{"LogOnly", With(true, false, false, false), {"log"}},
-        ActionCase{"DtrAndBeep", With(false, false, true, true), {"dtr on", "beep"}},
-        ActionCase{"ClickByHandle",
-                   With(false, true, false, false, false, 0x4711),
-                   {"show 18193", "focus 18193", "click 18193"}},
-        // Handle 0 is the null window: the messages go nowhere.
-        ActionCase{"ClickByNullHandle",
-                   With(false, true, false, false, false, 0),
-                   {"show 0", "focus 0", "click 0"}}),
+    testing::Values(ActionCase{"Nothing", With(false, false, false, false), {}},
+                    ActionCase{"All",
+                               With(true, true, true, true),
+                               {"log", "find 'KBX62_SW  V.1.0.0.1 '", "focus 100",
+                                "child 100 '&Stop'", "focus 200", "click 200", "dtr on", "beep"}},
+                    ActionCase{"LogOnly", With(true, false, false, false), {"log"}},
+                    ActionCase{"DtrAndBeep", With(false, false, true, true), {"dtr on", "beep"}},
+                    ActionCase{"ClickByHandle",
+                               With(false, true, false, false, false, 0x4711),
+                               {"show 18193", "focus 18193", "click 18193"}},
+                    // Handle 0 is the null window: the messages go nowhere.
+                    ActionCase{"ClickByNullHandle",
+                               With(false, true, false, false, false, 0),
+                               {"show 0", "focus 0", "click 0"}}),
     [](const testing::TestParamInfo<ActionCase>& p) { return p.param.name; });
 
 TEST(ViolationHandler, MissingTargetWindowIsSilentDuringReceiving) {
@@ -118,7 +117,8 @@ TEST(ViolationHandler, TestClickReportsWhatIsMissing) {
     EXPECT_TRUE(handler.TestClick(values, dialogs));
     ASSERT_EQ(dialogs.messages.size(), 2u);
     EXPECT_EQ(dialogs.messages[0].text, "Window with title 'Target' not found!");
-    EXPECT_EQ(dialogs.messages[1].text, "Window 'Target' contains no button with name 'Go' not found!");
+    EXPECT_EQ(dialogs.messages[1].text,
+              "Window 'Target' contains no button with name 'Go' not found!");
     EXPECT_EQ(actions.calls.back(), "click 10");
 }
 

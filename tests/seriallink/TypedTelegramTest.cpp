@@ -165,7 +165,8 @@ INSTANTIATE_TEST_SUITE_P(
     Frames, RpsUnpackTest,
     testing::Values(
         RpsUnpackCase{"KBX6xNormal", 0x70, 0x30, RPS_KBX6x, true, 1, 1, 0, 0, 1, 1, 1, 0, 0, 0, U},
-        RpsUnpackCase{"KBX61BothRockers", 0x9F, 0x92, RPS_KBX61, true, 0, 1, 1, 2, 1, 2, 0, 3, 1, 1,
+        // 0b10'0'1'10'1'0: neighbouring fields hold different bits.
+        RpsUnpackCase{"KBX61BothRockers", 0x9A, 0x92, RPS_KBX61, true, 0, 1, 1, 2, 1, 2, 0, 2, 1, 0,
                       U},
         // t = 2 with the top bits 011: a pushbutton's unassigned message.
         RpsUnpackCase{"KBX6xUnassigned", 0x70, 0x20, RPS_KBX6x, true, 1, 0, 0, 0, 1, U, U, U, U, U,

@@ -26,7 +26,7 @@ public:
     BYTE AirChecksum8Bit() const;
     // Check byte of a long telegram sent with a CRC: CRC-8 with polynomial 0x07, initial
     // value 0, most significant bit first, no final inversion, over positions 3..L+2. The
-    // check position L+2 is part of the sum and must still be 0.
+    // check position L+2 is included and must still be 0.
     BYTE Air8BitCRC() const;
     // Check nibble of a short telegram: s = sum of positions 3..L+2, where position L+2
     // holds the ID's low nibble above a zero low nibble; the result (high nibble of s plus

@@ -1,11 +1,19 @@
 #include "xml/XmlParser.h"
 
 #include <algorithm>
+#include <initializer_list>
 #include <utility>
 
 namespace {
 
 constexpr std::size_t npos = std::string_view::npos;
+
+std::string Join(std::initializer_list<std::string_view> parts) {
+    std::string text;
+    for (std::string_view part : parts)
+        text.append(part);
+    return text;
+}
 
 char LowerAscii(char c) {
     return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c;
@@ -101,7 +109,7 @@ CXmlParser::HeadResult CXmlParser::ParseHead(CXmlNode& node, std::size_t positio
     std::string_view name = m_text.substr(tagStart + 1, nameEnd - tagStart - 1);
     if (depth > CXmlParseOptions::MAX_DEPTH) {
         m_options.RecordError(CXmlParseOptions::NESTED_TOO_DEEPLY, tagStart,
-                              "<" + std::string(name) + "> is nested too deeply.");
+                              Join({"<", name, "> is nested too deeply."}));
         return {HeadState::Failed, tagStart};
     }
     node.m_name = name;
@@ -132,7 +140,7 @@ std::optional<std::size_t> CXmlParser::ParseAttributes(CXmlNode& node, std::size
         const std::size_t nameEnd = m_text.find_first_of(" =", pos);
         if (nameEnd == npos) {
             m_options.RecordError(CXmlParseOptions::ATTRIBUTE_BROKEN, pos,
-                                  "<" + node.m_name + "> attribute has error ");
+                                  Join({"<", node.m_name, "> attribute has error "}));
             return std::nullopt;
         }
         node.m_attributes.push_back(
@@ -160,15 +168,14 @@ std::optional<std::size_t> CXmlParser::ParseClosingTag(const CXmlNode& node, std
     const std::size_t nameEnd = m_text.find_first_of(" >", nameStart);
     if (nameEnd == npos) {
         m_options.RecordError(CXmlParseOptions::CLOSING_TAG_OPEN, nameStart,
-                              "it must be closed with </" + node.m_name + ">");
+                              Join({"it must be closed with </", node.m_name, ">"}));
         return std::nullopt;
     }
     const std::string_view name = m_text.substr(nameStart, nameEnd - nameStart);
     if (name == node.m_name)
         return nameEnd + 1;
     m_options.RecordError(CXmlParseOptions::TAG_MISMATCH, nameStart,
-                          "'<" + node.m_name + "> ... </" + std::string(name) +
-                              ">' is not wel-formed.");
+                          Join({"'<", node.m_name, "> ... </", name, ">' is not wel-formed."}));
     return std::nullopt;
 }
 

@@ -123,12 +123,12 @@ TEST_F(SimulatorTest, ReopeningThePortStartsTheDevicesAgain) {
         const Bytes first = pc->readFrame(LONG_WAIT);
         ASSERT_FALSE(first.empty());
         EXPECT_EQ(testutil::decodeRadio(first).m_data, device::TEMPERATURE_TEACH_IN);
+        // Leaves unread telegrams behind: they must not reach the next opener.
         pc.reset();
         // Wait until the simulator has seen the port close.
         const auto deadline = std::chrono::steady_clock::now() + LONG_WAIT;
-        while (sim->peerConnected() && std::chrono::steady_clock::now() < deadline)
+        while (sim->waitForPeer(0ms) && std::chrono::steady_clock::now() < deadline)
             std::this_thread::sleep_for(10ms);
-        std::this_thread::sleep_for(100ms);
     }
 }
 
@@ -384,7 +384,7 @@ TEST_F(SimulatorTest, PacedBurstKeepsItsRate) {
     EXPECT_GE(std::chrono::steady_clock::now() - begin, 100ms);
     const auto times = sim->sendTimes();
     ASSERT_EQ(times.size(), 11u);
-    EXPECT_GE(times.back() - times.front(), 99ms);
+    EXPECT_GE(times.back() - begin, 100ms) << "the last frame is due 100 ms after the start";
 }
 
 TEST_F(SimulatorTest, BurstInSubtelegramModeUsesTheLongerFrame) {
@@ -501,6 +501,7 @@ TEST_F(SimulatorTest, ReplayPlaysTheFileInOrderWithItsDelays) {
                             0x34, 0x56, 0x30, 0x0C, 0x00, 0x11, 0xA5, 0x5A, 0x0B, 0x05,
                             0x20, 0,    0,    0,    0,    0x12, 0x34, 0x56, 0x30, 0xFC};
     EXPECT_EQ(pc->readBytes(expected.size(), LONG_WAIT), expected);
+    ASSERT_TRUE(sim->waitForEmitted(3, LONG_WAIT));
     const auto emitted = sim->emittedFrames();
     ASSERT_EQ(emitted.size(), 3u);
     EXPECT_GE(emitted[2].at - emitted[0].at, 200ms);

@@ -448,9 +448,12 @@ void ModuleSimulator::Impl::senderLoop() {
             connected = isConnected;
             connectedSince = now;
             log(connected ? "port opened by a program" : "port closed by the program");
-            if (!connected && ready) {
-                ready = false;
-                setPeerReady(false);
+            if (!connected) {
+                pty.discardUnread();
+                if (ready) {
+                    ready = false;
+                    setPeerReady(false);
+                }
             }
         }
         if (!connected) {
@@ -531,7 +534,8 @@ void ModuleSimulator::Impl::senderLoop() {
                     continue;
                 }
             }
-            replayDue = nextDue(replayDue, replay[replayIndex].delay, now);
+            // A line's delay counts from the moment the previous line's bytes went out.
+            replayDue = now + replay[replayIndex].delay;
         }
     }
 }

@@ -87,6 +87,18 @@ bool PtyPort::peerConnected() const {
     return (p.revents & (POLLHUP | POLLERR | POLLNVAL)) == 0;
 }
 
+void PtyPort::discardUnread() {
+    std::shared_lock fdLock(m_fdMutex);
+    if (m_master < 0)
+        return;
+    // Flushing from the master side leaves what the terminal has already taken in.
+    const int slave = ::open(m_path.c_str(), O_RDWR | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
+    if (slave < 0)
+        return;
+    ::tcflush(slave, TCIFLUSH);
+    ::close(slave);
+}
+
 PtyPort::ReadResult PtyPort::read(std::vector<BYTE>& out, int timeoutMs) {
     std::shared_lock fdLock(m_fdMutex);
     if (m_master < 0)

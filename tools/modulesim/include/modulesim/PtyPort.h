@@ -38,6 +38,11 @@ public:
     // True while some program has the port (slave) open.
     bool peerConnected() const;
 
+    // Drops what was written to the port but not read before the program closed it, as a
+    // real line loses what is sent while nobody listens; the next program starts afresh.
+    // Call only while nobody has the port open (it opens the port for a moment).
+    void discardUnread();
+
     // Waits up to `timeoutMs` for bytes from the PC and appends what has arrived to `out`.
     // Disconnected: nobody has the port open (returns at once, the caller pauses).
     ReadResult read(std::vector<BYTE>& out, int timeoutMs);

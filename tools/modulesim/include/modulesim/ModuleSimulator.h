@@ -11,44 +11,18 @@
 // within a fraction of a second even when nobody reads the port.
 
 #include "modulesim/CommandResponder.h"
-#include "modulesim/ErrorInjector.h"
 #include "modulesim/SimulatorOptions.h"
+#include "modulesim/SimulatorRecords.h"
 
 #include "linkwell/BasicTelegram.h"
 #include "linkwell/Types.h"
 
 #include <chrono>
-#include <cstdint>
 #include <memory>
 #include <string>
 #include <vector>
 
 namespace modulesim {
-
-// A frame the PC wrote, byte-exact, with the time it was read.
-struct RecordedFrame {
-    std::vector<BYTE> bytes;
-    std::chrono::steady_clock::time_point at;
-};
-
-// A spontaneous frame (virtual sender or replay line) as it went onto the line.
-struct EmittedFrame {
-    std::vector<BYTE> bytes; // exactly the bytes written, faults included
-    std::chrono::steady_clock::time_point at;
-    FrameFault fault = FrameFault::None;
-    DWORD senderId = 0; // 0 for replay lines
-};
-
-struct SimulatorStats {
-    std::uint64_t framesEmitted = 0; // spontaneous frames written, faulty ones included
-    std::uint64_t checksumErrorsInjected = 0;
-    std::uint64_t framingErrorsInjected = 0;
-    std::uint64_t framesNotSent = 0;  // write given up (time-out, port closed meanwhile)
-    std::uint64_t framesReceived = 0; // frames from the PC
-    std::uint64_t answersSent = 0;
-    std::uint64_t bytesDiscarded = 0;         // bytes from the PC that formed no frame
-    std::uint64_t checksumErrorsReceived = 0; // frames from the PC with a wrong checksum
-};
 
 class ModuleSimulator {
 public:
@@ -112,8 +86,5 @@ private:
     struct Impl;
     std::unique_ptr<Impl> m_impl;
 };
-
-const char* modeName(ModuleMode mode);
-const char* senderKindName(SenderKind kind);
 
 } // namespace modulesim

@@ -66,4 +66,8 @@ struct SimulatorOptions {
     std::function<void(const std::string&)> logSink;
 };
 
+// Names as the command line spells them ("transceiver", "pushbutton", ...).
+const char* modeName(ModuleMode mode);
+const char* senderKindName(SenderKind kind);
+
 } // namespace modulesim

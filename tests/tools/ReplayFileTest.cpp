@@ -93,3 +93,14 @@ TEST(ReplayFile, LoadPrefixesErrorsWithThePath) {
 }
 
 } // namespace
+
+namespace {
+
+TEST(ReplayFile, ShippedExampleIsValid) {
+    std::vector<ReplayEntry> entries;
+    std::string error;
+    ASSERT_TRUE(ReplayFile::load(MODULESIM_EXAMPLE_DIR "/session.txt", entries, &error)) << error;
+    EXPECT_EQ(entries.size(), 12u);
+}
+
+} // namespace

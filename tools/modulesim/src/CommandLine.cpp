@@ -351,7 +351,7 @@ Spontaneous telegrams (they start half a second after a program opens the port):
 
 Load:
   --burst COUNT            once a program has opened the port, send COUNT numbered 4BS
-                           frames (sender FFB000, data = sequence number from 0)
+                           frames (sender 00FFB000, data = sequence number from 0)
   --rate PER_SECOND        pace of the burst (default: as fast as the port takes them)
 
 Replay:

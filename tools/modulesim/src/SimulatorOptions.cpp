@@ -1,0 +1,33 @@
+#include "modulesim/SimulatorOptions.h"
+
+namespace modulesim {
+
+const char* modeName(ModuleMode mode) {
+    switch (mode) {
+    case ModuleMode::Transceiver:
+        return "transceiver";
+    case ModuleMode::ReceiverWithSubtelegrams:
+        return "receiver with subtelegrams";
+    case ModuleMode::Replay:
+        return "replay";
+    }
+    return "?";
+}
+
+const char* senderKindName(SenderKind kind) {
+    switch (kind) {
+    case SenderKind::Pushbutton:
+        return "pushbutton";
+    case SenderKind::Temperature:
+        return "temperature";
+    case SenderKind::Contact:
+        return "contact";
+    case SenderKind::WindowHandle:
+        return "windowhandle";
+    case SenderKind::Repeated:
+        return "repeated";
+    }
+    return "?";
+}
+
+} // namespace modulesim

@@ -1,0 +1,151 @@
+#include "sending/ui/DlgSend_WHG40.h"
+
+#include "sending/SendingTexts.h"
+#include "sending/ui/DialogLayout.h"
+#include "sending/ui/DialogToolTips.h"
+#include "sending/ui/HexEntryField.h"
+#include "sending/ui/NumberField.h"
+
+#include "monitor/ui/MessageService.h"
+#include "shell/ModulCom.h"
+
+#include <QCheckBox>
+#include <QGridLayout>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QSignalBlocker>
+
+using sending::CSendLoop;
+using sending::CTurnSequence;
+using sending::CWindowHandleTelegram;
+using sending::EHandlePosition;
+
+namespace {
+
+constexpr int kToolTipDelayMs = 30;
+constexpr const char* kSequenceTip =
+    "Indicates the turning sequenece. Enter numbers 0 or 90 or 180 or 270. Each number "
+    "represents the girff position. Separate the numbers with a comma. ";
+constexpr const char* kPeriodTip = "Time between the position change of the griff in miliseconds.";
+constexpr const char* kRepeatTip = "How many times should be the turning sequence repeated. When "
+                                   "0 is entered it repeats forever.";
+
+constexpr std::array<EHandlePosition, 4> kPositions{EHandlePosition::Deg0, EHandlePosition::Deg90,
+                                                    EHandlePosition::Deg180,
+                                                    EHandlePosition::Deg270};
+
+size_t IndexOf(EHandlePosition position) {
+    return static_cast<size_t>(position);
+}
+
+} // namespace
+
+DlgSend_WHG40::DlgSend_WHG40(ModulCom& link, CMessageService& messages, QWidget* parent)
+    : CReceivingDlg(kResourceId, link, messages, parent) {
+    setWindowTitle(tr("WHG40 (RPS telegram)"));
+    auto* grid = new QGridLayout(this);
+    CDialogLayout layout(this, grid);
+
+    layout.Caption(tr("Griff simulation:"));
+    m_senderId = layout.Hex(402, tr("ID (hex):"), sending::ENumberBase::Hexadecimal, 8);
+    m_senderId->SetValue(CWindowHandleTelegram::kDefaultSenderId);
+    const int ids[] = {494, 495, 491, 497};
+    const char* captions[] = {"0", "90", "180", "270"};
+    for (size_t i = 0; i < kPositions.size(); ++i) {
+        auto* radio = new QRadioButton(QString::fromLatin1(captions[i]), this);
+        layout.Row(radio, ids[i]);
+        const EHandlePosition position = kPositions[i];
+        connect(radio, &QRadioButton::clicked, this, [this, position] { SendPosition(position); });
+        m_positions[i] = radio;
+    }
+    m_positions[IndexOf(EHandlePosition::Deg90)]->setChecked(true);
+    m_data = layout.Hex(496, tr("Data:"), sending::ENumberBase::Hexadecimal, 1);
+    m_data->setReadOnly(true);
+    m_data->SetValue(CWindowHandleTelegram::Code(EHandlePosition::Deg90));
+    m_sequence = layout.Text(400, tr("Turning sequence (0,90,180,270):"));
+    m_sequence->setText(QStringLiteral("0,90,180,90"));
+    m_period = layout.Number(488, tr("Time between turn [ms]:"), 300);
+    m_repeat = layout.Number(401, tr("Sequence repeat number (0 = unlimited):"), 0);
+    m_loopBox = layout.Check(403, tr("&Loop"));
+    m_idRange = layout.Button(451, tr("ID range"));
+    m_close = layout.Button(2, tr("&Close"));
+
+    auto* tips = new CDialogToolTips(kToolTipDelayMs, this);
+    tips->Add(m_sequence, tr(kSequenceTip));
+    tips->Add(m_period, tr(kPeriodTip));
+    tips->Add(m_repeat, tr(kRepeatTip));
+
+    connect(m_loopBox, &QCheckBox::toggled, this, &DlgSend_WHG40::OnLoopToggled);
+    connect(m_idRange, &QPushButton::clicked, this, &DlgSend_WHG40::RequestBaseId);
+    connect(m_close, &QPushButton::clicked, this, &DlgSend_WHG40::reject);
+}
+
+void DlgSend_WHG40::SendPosition(EHandlePosition position) {
+    m_data->SetValue(CWindowHandleTelegram::Code(position));
+    for (size_t i = 0; i < m_positions.size(); ++i)
+        m_positions[i]->setChecked(i == IndexOf(position));
+    TelegramStructure::RPS_telegram telegram;
+    CWindowHandleTelegram::Build(position, m_senderId->Value(), telegram);
+    if (!Link().SendTelegram(&telegram, 1))
+        Messages().ShowBox(sending::kCaptionModulSerial, sending::kFailedToSendHandle,
+                           EMessageIcon::Warning);
+}
+
+void DlgSend_WHG40::SetLoopFieldsReadOnly(bool readOnly) {
+    m_sequence->setReadOnly(readOnly);
+    m_period->setReadOnly(readOnly);
+    m_repeat->setReadOnly(readOnly);
+}
+
+void DlgSend_WHG40::StopLoop() {
+    Timers().Stop(kLoopTimer);
+    m_loop.Stop();
+    {
+        const QSignalBlocker blocker(m_loopBox);
+        m_loopBox->setChecked(false);
+    }
+    SetLoopFieldsReadOnly(false);
+}
+
+void DlgSend_WHG40::OnLoopToggled(bool checked) {
+    if (!checked) {
+        StopLoop();
+        return;
+    }
+    switch (m_turns.Parse(m_sequence->text().toStdString())) {
+    case CTurnSequence::EParse::Ok:
+        break;
+    case CTurnSequence::EParse::Empty:
+        Messages().ShowBox("", sending::kTurnSequenceEmpty);
+        StopLoop();
+        return;
+    case CTurnSequence::EParse::Incorrect:
+        Messages().ShowBox("", sending::kTurnSequenceRefused);
+        StopLoop();
+        return;
+    }
+    m_loop.Start(m_repeat->Value());
+    SetLoopFieldsReadOnly(true);
+    Timers().Start(kLoopTimer, m_period->Value());
+}
+
+void DlgSend_WHG40::OnTimer(UINT id) {
+    if (id != kLoopTimer)
+        return;
+    if (m_loop.Tick() == CSendLoop::ETick::Stop) {
+        StopLoop();
+        return;
+    }
+    if (m_loop.Counted())
+        m_repeat->SetValue(static_cast<DWORD>(m_loop.Remaining()));
+    SendPosition(m_turns.Next());
+}
+
+void DlgSend_WHG40::OnClosing() {
+    StopLoop();
+}
+
+void DlgSend_WHG40::OnBaseIdReported(DWORD baseId) {
+    m_senderId->SetValue(baseId);
+}

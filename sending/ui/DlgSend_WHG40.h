@@ -1,0 +1,55 @@
+#pragma once
+
+#include "sending/SendLoop.h"
+#include "sending/TurnSequence.h"
+#include "sending/WindowHandleTelegram.h"
+#include "sending/ui/ReceivingDlg.h"
+
+#include "linkwell/RPS_telegram.h"
+
+#include <array>
+
+class CHexEntryField;
+class CNumberField;
+class QCheckBox;
+class QLineEdit;
+class QPushButton;
+class QRadioButton;
+
+// "WHG40 (RPS telegram)" (dialog 33, menu command 603): simulates a window handle. Clicking
+// a position sends it; the loop runs through a turning sequence, one position per tick of
+// timer 1. Controls carry the object names "ctl<id>".
+class DlgSend_WHG40 : public CReceivingDlg {
+    Q_OBJECT
+
+public:
+    static constexpr int kResourceId = 33;
+    static constexpr UINT kLoopTimer = 1;
+
+    DlgSend_WHG40(ModulCom& link, CMessageService& messages, QWidget* parent = nullptr);
+
+    // Selects the position as a click on its radio button does and sends it.
+    void SendPosition(sending::EHandlePosition position);
+
+protected:
+    void OnClosing() override;
+    void OnBaseIdReported(DWORD baseId) override;
+    void OnTimer(UINT id) override;
+
+private:
+    void OnLoopToggled(bool checked);
+    void StopLoop();
+    void SetLoopFieldsReadOnly(bool readOnly);
+
+    CHexEntryField* m_senderId;
+    std::array<QRadioButton*, 4> m_positions{}; // 0, 90, 180, 270
+    CHexEntryField* m_data;
+    QLineEdit* m_sequence;
+    CNumberField* m_period;
+    CNumberField* m_repeat;
+    QCheckBox* m_loopBox;
+    QPushButton* m_idRange;
+    QPushButton* m_close;
+    sending::CTurnSequence m_turns;
+    sending::CSendLoop m_loop;
+};

@@ -1,0 +1,409 @@
+// The four device simulation dialogs against the module simulator: the radio frames they
+// send, byte by byte, their loops driven by hand-fired timers, and the base ID they take
+// over from the module.
+
+#include "DialogTestUtil.h"
+#include "SimLink.h"
+
+#include "sending/PushbuttonLoop.h"
+#include "sending/SendingTexts.h"
+#include "sending/ui/DialogToolTips.h"
+#include "sending/ui/DlgSend_Kbx62.h"
+#include "sending/ui/DlgSend_SNV71_4BS.h"
+#include "sending/ui/DlgSend_SNV85_1BS.h"
+#include "sending/ui/DlgSend_WHG40.h"
+#include "sending/ui/NumberField.h"
+
+#include "monitor/ui/testing/ScriptedMessageService.h"
+#include "shell/ModulCom.h"
+
+#include <QCheckBox>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QSlider>
+#include <QSpinBox>
+#include <QTest>
+
+using namespace sendingtest;
+using sending::CPushbuttonLoop;
+
+namespace {
+
+constexpr DWORD kId = 0x0180A3F0;
+
+} // namespace
+
+class SimulationDialogsTest : public QObject {
+    Q_OBJECT
+
+private:
+    std::unique_ptr<CSimLink> m_sim;
+    CScriptedMessageService m_messages;
+
+    template <class D> std::unique_ptr<D> OpenDialog() {
+        auto dialog = std::make_unique<D>(m_sim->Link(), m_messages);
+        dialog->Open();
+        return dialog;
+    }
+
+    void ExpectOnlyMessage(const char* text) {
+        QCOMPARE(m_messages.Messages().size(), size_t{1});
+        QCOMPARE(m_messages.Messages()[0].message.text, std::string(text));
+        QCOMPARE(m_messages.Messages()[0].message.caption, std::string());
+        m_messages.Reset();
+    }
+
+private slots:
+    void init() {
+        m_messages.Reset();
+        m_sim = std::make_unique<CSimLink>(0x12345678);
+        std::string error;
+        QVERIFY2(m_sim->Connect(error), error.c_str());
+    }
+
+    void cleanup() { m_sim.reset(); }
+
+    void pushbuttonTable_data() {
+        QTest::addColumn<QList<bool>>("buttons"); // AO, BO, AI, BI
+        QTest::addColumn<bool>("unassigned");
+        QTest::addColumn<int>("push");
+        QTest::addColumn<int>("pushStatus");
+        QTest::addColumn<int>("release");
+        QTest::addColumn<int>("releaseStatus");
+        QTest::newRow("none") << QList<bool>{false, false, false, false} << false << 0x10 << 0x20
+                              << 0x00 << 0x20;
+        QTest::newRow("AO") << QList<bool>{true, false, false, false} << false << 0x30 << 0x30
+                            << 0x20 << 0x30;
+        QTest::newRow("BI") << QList<bool>{false, false, false, true} << false << 0x50 << 0x30
+                            << 0x40 << 0x30;
+        QTest::newRow("AO and BI")
+            << QList<bool>{true, false, false, true} << false << 0x35 << 0x30 << 0x25 << 0x30;
+        QTest::newRow("three") << QList<bool>{true, true, true, false} << false << 0x70 << 0x20
+                               << 0x60 << 0x20;
+        QTest::newRow("AO unassigned release")
+            << QList<bool>{true, false, false, false} << true << 0x30 << 0x30 << 0x00 << 0x20;
+        QTest::newRow("three unassigned release")
+            << QList<bool>{true, true, true, false} << true << 0x70 << 0x20 << 0x00 << 0x20;
+    }
+
+    void pushbuttonTable() {
+        QFETCH(QList<bool>, buttons);
+        QFETCH(bool, unassigned);
+        QFETCH(int, push);
+        QFETCH(int, pushStatus);
+        QFETCH(int, release);
+        QFETCH(int, releaseStatus);
+        auto dialog = OpenDialog<DlgSend_Kbx62>();
+        TypeInto(Ctl<CHexEntryField>(dialog.get(), 29), QStringLiteral("180a3f0"));
+        const int ids[] = {245, 246, 249, 250};
+        for (int i = 0; i < 4; ++i)
+            Ctl<QCheckBox>(dialog.get(), ids[i])->setChecked(buttons[i]);
+        Ctl<QCheckBox>(dialog.get(), 389)->setChecked(unassigned);
+        auto* pushButton = Ctl<QPushButton>(dialog.get(), 258);
+        QCOMPARE(pushButton->text(), QStringLiteral("Push"));
+
+        pushButton->click();
+        QVERIFY(pushButton->isChecked());
+        QCOMPARE(pushButton->text(), QStringLiteral("Release"));
+        pushButton->click();
+        QVERIFY(!pushButton->isChecked());
+        QCOMPARE(pushButton->text(), QStringLiteral("Push"));
+
+        const auto frames = m_sim->Frames(2);
+        QCOMPARE(frames.size(), size_t{2});
+        QCOMPARE(frames[0],
+                 RadioFrame(0x05, {static_cast<BYTE>(push)}, kId, static_cast<BYTE>(pushStatus)));
+        QCOMPARE(frames[1], RadioFrame(0x05, {static_cast<BYTE>(release)}, kId,
+                                       static_cast<BYTE>(releaseStatus)));
+        QCOMPARE(m_sim->LogWindow().LoggedKinds(), (std::vector<int>{3, 3}));
+        QVERIFY(m_messages.Messages().empty());
+    }
+
+    void pushbuttonLoopPressesAndReleasesByTurns() {
+        auto dialog = OpenDialog<DlgSend_Kbx62>();
+        CManualDialogTimers* timers = ManualTimers(dialog.get());
+        Ctl<QCheckBox>(dialog.get(), 245)->setChecked(true);
+        TypeInto(Ctl<CNumberField>(dialog.get(), 254), QStringLiteral("500"));
+        TypeInto(Ctl<CNumberField>(dialog.get(), 63), QStringLiteral("1000"));
+        TypeInto(Ctl<CNumberField>(dialog.get(), 383), QStringLiteral("4"));
+        auto* loop = Ctl<QCheckBox>(dialog.get(), 256);
+        loop->click();
+        QVERIFY(loop->isChecked());
+        QVERIFY(!Ctl<QPushButton>(dialog.get(), 258)->isEnabled());
+        QVERIFY(!Ctl<CHexEntryField>(dialog.get(), 29)->isEnabled());
+
+        // Press after "Time before push", release after "Time before release", by turns.
+        UINT next = CPushbuttonLoop::kTimerPush;
+        for (int step = 0; step < 4; ++step) {
+            const bool press = step % 2 == 0;
+            QCOMPARE(next, press ? CPushbuttonLoop::kTimerPush : CPushbuttonLoop::kTimerRelease);
+            QCOMPARE(timers->Interval(next), press ? 500u : 1000u);
+            QCOMPARE(timers->RunningCount(), size_t{1});
+            QVERIFY(timers->Tick(next));
+            QCOMPARE(Ctl<QPushButton>(dialog.get(), 258)->isChecked(), press);
+            next = press ? CPushbuttonLoop::kTimerRelease : CPushbuttonLoop::kTimerPush;
+        }
+        QCOMPARE(Ctl<CNumberField>(dialog.get(), 383)->text(), QStringLiteral("0"));
+        QVERIFY(timers->Tick(next)); // the loop box clears itself at the next tick
+        QVERIFY(!loop->isChecked());
+        QCOMPARE(timers->RunningCount(), size_t{0});
+        QVERIFY(Ctl<QPushButton>(dialog.get(), 258)->isEnabled());
+
+        const auto frames = m_sim->Frames(4);
+        QCOMPARE(frames.size(), size_t{4});
+        for (size_t i = 0; i < frames.size(); ++i)
+            QCOMPARE(frames[i], RadioFrame(0x05, {BYTE(i % 2 == 0 ? 0x30 : 0x20)}, 0, 0x30));
+    }
+
+    void pushbuttonLoopTimesBelow100AreRefused() {
+        auto dialog = OpenDialog<DlgSend_Kbx62>();
+        CManualDialogTimers* timers = ManualTimers(dialog.get());
+        TypeInto(Ctl<CNumberField>(dialog.get(), 63), QStringLiteral("99"));
+        auto* loop = Ctl<QCheckBox>(dialog.get(), 256);
+        loop->click();
+        QVERIFY(!loop->isChecked());
+        QCOMPARE(timers->RunningCount(), size_t{0});
+        ExpectOnlyMessage(sending::kPushbuttonLoopRefused);
+    }
+
+    void pushbuttonToolTips() {
+        auto dialog = OpenDialog<DlgSend_Kbx62>();
+        auto* number = Ctl<CNumberField>(dialog.get(), 383);
+        QVERIFY(number->toolTip().contains(QStringLiteral("How many  telegrams")));
+        QCOMPARE(number->toolTipDuration(), CDialogToolTips::kDurationMs);
+        QVERIFY(number->toolTip().contains(QStringLiteral("width=\"300\"")));
+        QVERIFY(Ctl<CNumberField>(dialog.get(), 254)
+                    ->toolTip()
+                    .contains(QStringLiteral("The range is : 100 ms - 4 294 967 295 ms.")));
+        QCOMPARE(number->style()->styleHint(QStyle::SH_ToolTip_WakeUpDelay, nullptr, number), 50);
+    }
+
+    void failedSendIsReportedAndTheLoopGoesOn() {
+        auto dialog = OpenDialog<DlgSend_SNV85_1BS>();
+        CManualDialogTimers* timers = ManualTimers(dialog.get());
+        m_sim->Disconnect();
+        Ctl<QCheckBox>(dialog.get(), 144)->click();
+        QVERIFY(timers->Tick(DlgSend_SNV85_1BS::kLoopTimer));
+        QVERIFY(timers->Tick(DlgSend_SNV85_1BS::kLoopTimer));
+        QVERIFY(Ctl<QCheckBox>(dialog.get(), 144)->isChecked());
+        QCOMPARE(m_messages.Messages().size(), size_t{2});
+        for (const auto& record : m_messages.Messages()) {
+            QCOMPARE(record.message.text, std::string(sending::kFailedToSend));
+            QCOMPARE(record.message.caption, std::string(sending::kCaptionModulSerial));
+            QVERIFY(record.message.icon == EMessageIcon::Warning);
+        }
+    }
+
+    void analogSensorSendsChannelsAndModuleCode() {
+        auto dialog = OpenDialog<DlgSend_SNV71_4BS>();
+        QCOMPARE(dialog->windowTitle(), QStringLiteral("SNV 7x (4BS telegram)"));
+        TypeInto(Ctl<CHexEntryField>(dialog.get(), 18), QStringLiteral("180A3F0"));
+        Ctl<QSlider>(dialog.get(), 226)->setValue(255);
+        QCOMPARE(Ctl<QSpinBox>(dialog.get(), 228)->value(), 255);
+        QCOMPARE(Ctl<CHexEntryField>(dialog.get(), 234)->text(), QStringLiteral("ff"));
+        Ctl<QSpinBox>(dialog.get(), 224)->setValue(128);
+        QCOMPARE(Ctl<QSlider>(dialog.get(), 222)->value(), 128);
+        QCOMPARE(Ctl<CHexEntryField>(dialog.get(), 236)->text(), QStringLiteral("80"));
+        auto* bit3 = Ctl<QCheckBox>(dialog.get(), 43);
+        QCOMPARE(bit3->text(), QStringLiteral("0"));
+        bit3->click();
+        QCOMPARE(bit3->text(), QStringLiteral("1"));
+        Ctl<QCheckBox>(dialog.get(), 375)->click();
+        Ctl<QPushButton>(dialog.get(), 326)->click();
+        QCOMPARE(m_sim->Frames(1).at(0), RadioFrame(0x07, {0xFF, 0x80, 0x00, 0x09}, kId, 0x00));
+    }
+
+    void sensorLoopDelayLimits_data() {
+        QTest::addColumn<QString>("minutes");
+        QTest::addColumn<QString>("milliseconds");
+        QTest::addColumn<bool>("accepted");
+        QTest::newRow("0 min 0 ms") << "0"
+                                    << "0" << false;
+        QTest::newRow("30 min 0 ms") << "30"
+                                     << "0" << true;
+        QTest::newRow("30 min 1 ms") << "30"
+                                     << "1" << false;
+        QTest::newRow("0 min 1 ms") << "0"
+                                    << "1" << true;
+    }
+
+    void sensorLoopDelayLimits() {
+        QFETCH(QString, minutes);
+        QFETCH(QString, milliseconds);
+        QFETCH(bool, accepted);
+        auto dialog = OpenDialog<DlgSend_SNV71_4BS>();
+        CManualDialogTimers* timers = ManualTimers(dialog.get());
+        TypeInto(Ctl<CNumberField>(dialog.get(), 220), minutes);
+        TypeInto(Ctl<CNumberField>(dialog.get(), 215), milliseconds);
+        auto* loop = Ctl<QCheckBox>(dialog.get(), 216);
+        loop->click();
+        QCOMPARE(loop->isChecked(), accepted);
+        QCOMPARE(timers->IsRunning(DlgSend_SNV71_4BS::kLoopTimer), accepted);
+        if (accepted) {
+            QCOMPARE(timers->Interval(DlgSend_SNV71_4BS::kLoopTimer),
+                     minutes.toUInt() * 60000 + milliseconds.toUInt());
+            QVERIFY(!Ctl<QPushButton>(dialog.get(), 326)->isEnabled());
+            QVERIFY(m_messages.Messages().empty());
+        } else {
+            ExpectOnlyMessage(sending::kSensorLoopRefused);
+        }
+    }
+
+    void analogSensorCountedLoop() {
+        auto dialog = OpenDialog<DlgSend_SNV71_4BS>();
+        CManualDialogTimers* timers = ManualTimers(dialog.get());
+        Ctl<QSpinBox>(dialog.get(), 231)->setValue(7);
+        TypeInto(Ctl<CNumberField>(dialog.get(), 387), QStringLiteral("2"));
+        auto* loop = Ctl<QCheckBox>(dialog.get(), 216);
+        loop->click();
+        for (int tick = 0; tick < 3; ++tick)
+            QVERIFY(timers->Tick(DlgSend_SNV71_4BS::kLoopTimer));
+        QVERIFY(!loop->isChecked());
+        QVERIFY(Ctl<QPushButton>(dialog.get(), 326)->isEnabled());
+        const auto frames = m_sim->Frames(2);
+        QCOMPARE(frames.size(), size_t{2});
+        for (const Frame& frame : frames)
+            QCOMPARE(frame, RadioFrame(0x07, {0x00, 0x00, 0x07, 0x00}, 0, 0x00));
+    }
+
+    void contactSensorStates_data() {
+        QTest::addColumn<bool>("open");
+        QTest::addColumn<bool>("learn");
+        QTest::addColumn<int>("data");
+        QTest::addColumn<QString>("caption");
+        QTest::newRow("closed") << false << false << 0x09 << "Closed";
+        QTest::newRow("open") << true << false << 0x08 << "Opened";
+        QTest::newRow("closed, teach-in") << false << true << 0x01 << "Closed";
+    }
+
+    void contactSensorStates() {
+        QFETCH(bool, open);
+        QFETCH(bool, learn);
+        QFETCH(int, data);
+        QFETCH(QString, caption);
+        auto dialog = OpenDialog<DlgSend_SNV85_1BS>();
+        TypeInto(Ctl<CHexEntryField>(dialog.get(), 24), QStringLiteral("180a3f0"));
+        auto* contact = Ctl<QCheckBox>(dialog.get(), 83);
+        if (open)
+            contact->click();
+        QCOMPARE(contact->text(), caption);
+        if (learn)
+            Ctl<QCheckBox>(dialog.get(), 81)->click();
+        Ctl<QPushButton>(dialog.get(), 327)->click();
+        QCOMPARE(m_sim->Frames(1).at(0), RadioFrame(0x06, {static_cast<BYTE>(data)}, kId, 0x00));
+    }
+
+    void windowHandlePositionClick() {
+        auto dialog = OpenDialog<DlgSend_WHG40>();
+        auto* data = Ctl<CHexEntryField>(dialog.get(), 496);
+        QCOMPARE(Ctl<CHexEntryField>(dialog.get(), 402)->text(), QStringLiteral("10036a"));
+        QCOMPARE(data->text(), QStringLiteral("c"));
+        QVERIFY(Ctl<QRadioButton>(dialog.get(), 495)->isChecked());
+        Ctl<QRadioButton>(dialog.get(), 497)->click();
+        QCOMPARE(data->text(), QStringLiteral("e"));
+        QVERIFY(Ctl<QRadioButton>(dialog.get(), 497)->isChecked());
+        QVERIFY(!Ctl<QRadioButton>(dialog.get(), 495)->isChecked());
+        QCOMPARE(m_sim->Frames(1).at(0), RadioFrame(0x05, {0xE0}, 0x0010036A, 0x20));
+        QVERIFY(Ctl<QLineEdit>(dialog.get(), 400)->toolTip().contains(QStringLiteral("girff")));
+        QCOMPARE(Ctl<QLineEdit>(dialog.get(), 400)
+                     ->style()
+                     ->styleHint(QStyle::SH_ToolTip_WakeUpDelay, nullptr, nullptr),
+                 30);
+    }
+
+    void windowHandleSequenceRepeatCountsPositions() {
+        auto dialog = OpenDialog<DlgSend_WHG40>();
+        CManualDialogTimers* timers = ManualTimers(dialog.get());
+        TypeInto(Ctl<QLineEdit>(dialog.get(), 400), QStringLiteral("0,90,270,90,0"));
+        TypeInto(Ctl<CNumberField>(dialog.get(), 401), QStringLiteral("3"));
+        auto* loop = Ctl<QCheckBox>(dialog.get(), 403);
+        loop->click();
+        QVERIFY(loop->isChecked());
+        QCOMPARE(timers->Interval(DlgSend_WHG40::kLoopTimer), 300u);
+        QVERIFY(Ctl<QLineEdit>(dialog.get(), 400)->isReadOnly());
+        for (int tick = 0; tick < 4; ++tick)
+            QVERIFY(timers->Tick(DlgSend_WHG40::kLoopTimer));
+        QVERIFY(!loop->isChecked());
+        QVERIFY(!Ctl<QLineEdit>(dialog.get(), 400)->isReadOnly());
+        QCOMPARE(Ctl<CHexEntryField>(dialog.get(), 496)->text(), QStringLiteral("e"));
+        const auto frames = m_sim->Frames(3);
+        QCOMPARE(frames.size(), size_t{3});
+        QCOMPARE(frames[0], RadioFrame(0x05, {0xD0}, 0x0010036A, 0x20));
+        QCOMPARE(frames[1], RadioFrame(0x05, {0xC0}, 0x0010036A, 0x20));
+        QCOMPARE(frames[2], RadioFrame(0x05, {0xE0}, 0x0010036A, 0x20));
+    }
+
+    void windowHandleRefusesBadSequences_data() {
+        QTest::addColumn<QString>("sequence");
+        QTest::addColumn<QString>("message");
+        QTest::newRow("blank after comma")
+            << "0, 90" << QString::fromLatin1(sending::kTurnSequenceRefused);
+        QTest::newRow("other angle")
+            << "0,45" << QString::fromLatin1(sending::kTurnSequenceRefused);
+        QTest::newRow("empty") << "" << QString::fromLatin1(sending::kTurnSequenceEmpty);
+    }
+
+    void windowHandleRefusesBadSequences() {
+        QFETCH(QString, sequence);
+        QFETCH(QString, message);
+        auto dialog = OpenDialog<DlgSend_WHG40>();
+        CManualDialogTimers* timers = ManualTimers(dialog.get());
+        TypeInto(Ctl<QLineEdit>(dialog.get(), 400), sequence);
+        auto* loop = Ctl<QCheckBox>(dialog.get(), 403);
+        loop->click();
+        QVERIFY(!loop->isChecked());
+        QCOMPARE(timers->RunningCount(), size_t{0});
+        ExpectOnlyMessage(message.toLatin1().constData());
+        QVERIFY(m_sim->Sim().receivedFrames().empty());
+    }
+
+    void windowHandleFailureNamesThePort() {
+        auto dialog = OpenDialog<DlgSend_WHG40>();
+        m_sim->Disconnect();
+        Ctl<QRadioButton>(dialog.get(), 494)->click();
+        QCOMPARE(m_messages.Messages().size(), size_t{1});
+        QCOMPARE(m_messages.Messages()[0].message.text, std::string(sending::kFailedToSendHandle));
+        QCOMPARE(m_messages.Messages()[0].message.caption,
+                 std::string(sending::kCaptionModulSerial));
+    }
+
+    void idRangeFillsEverySenderIdField() {
+        auto pushbutton = OpenDialog<DlgSend_Kbx62>();
+        auto analog = OpenDialog<DlgSend_SNV71_4BS>();
+        auto contact = OpenDialog<DlgSend_SNV85_1BS>();
+        auto handle = OpenDialog<DlgSend_WHG40>();
+        Ctl<QPushButton>(handle.get(), 451)->click();
+        QCOMPARE(m_sim->Frames(1).at(0), CommandFrame(0x58, std::vector<BYTE>(9, 0)));
+        QVERIFY(m_sim->PumpUntil([&] {
+            return Ctl<CHexEntryField>(pushbutton.get(), 29)->text() == QStringLiteral("12345678");
+        }));
+        QCOMPARE(Ctl<CHexEntryField>(analog.get(), 18)->text(), QStringLiteral("12345678"));
+        QCOMPARE(Ctl<CHexEntryField>(contact.get(), 24)->text(), QStringLiteral("12345678"));
+        QCOMPARE(Ctl<CHexEntryField>(handle.get(), 402)->text(), QStringLiteral("12345678"));
+        QCOMPARE(pushbutton->BaseId(), 0x12345678u);
+
+        // The next press goes out with the module's ID.
+        Ctl<QPushButton>(pushbutton.get(), 258)->click();
+        QCOMPARE(m_sim->Frames(2).at(1), RadioFrame(0x05, {0x10}, 0x12345678, 0x20));
+    }
+
+    void closingStopsTheLoopAndUnregisters() {
+        auto dialog = OpenDialog<DlgSend_SNV85_1BS>();
+        CManualDialogTimers* timers = ManualTimers(dialog.get());
+        Ctl<QCheckBox>(dialog.get(), 144)->click();
+        QVERIFY(timers->IsRunning(DlgSend_SNV85_1BS::kLoopTimer));
+        Ctl<QPushButton>(dialog.get(), 2)->click();
+        QVERIFY(!dialog->IsOpen());
+        QVERIFY(!dialog->isVisible());
+        QVERIFY(!timers->IsRunning(DlgSend_SNV85_1BS::kLoopTimer));
+        QVERIFY(!Ctl<QCheckBox>(dialog.get(), 144)->isChecked());
+        QVERIFY(!m_sim->Link().IsReceivingDlgActive());
+    }
+};
+
+int RunSimulationDialogsTest(int argc, char** argv) {
+    SimulationDialogsTest test;
+    return QTest::qExec(&test, argc, argv);
+}
+
+#include "SimulationDialogsTest.moc"

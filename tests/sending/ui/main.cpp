@@ -1,0 +1,39 @@
+// Runs the QtTest classes of the sending dialogs. With a class name as the first argument
+// only that class runs (ctest starts one process per class); further arguments go to QtTest.
+
+#include <QApplication>
+
+#include <cstring>
+
+int RunHexEntryFieldTest(int argc, char** argv);
+int RunTctDialogTest(int argc, char** argv);
+int RunSimulationDialogsTest(int argc, char** argv);
+int RunFreeEditorsTest(int argc, char** argv);
+int RunSendDialogsTest(int argc, char** argv);
+
+int main(int argc, char** argv) {
+    QApplication app(argc, argv);
+    struct SClass {
+        const char* name;
+        int (*run)(int, char**);
+    };
+    const SClass classes[] = {{"HexEntryFieldTest", RunHexEntryFieldTest},
+                              {"TctDialogTest", RunTctDialogTest},
+                              {"SimulationDialogsTest", RunSimulationDialogsTest},
+                              {"FreeEditorsTest", RunFreeEditorsTest},
+                              {"SendDialogsTest", RunSendDialogsTest}};
+    const char* only = argc > 1 && argv[1][0] != '-' ? argv[1] : nullptr;
+    int failures = 0;
+    for (const SClass& c : classes) {
+        if (only && std::strcmp(only, c.name) != 0)
+            continue;
+        if (only) {
+            // QtTest sees the program name and the options after the class name.
+            argv[1] = argv[0];
+            failures += c.run(argc - 1, argv + 1);
+        } else {
+            failures += c.run(argc, argv);
+        }
+    }
+    return failures == 0 ? 0 : 1;
+}

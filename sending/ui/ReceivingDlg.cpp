@@ -22,7 +22,9 @@ CReceivingDlg::CReceivingDlg(int resourceId, ModulCom& link, CMessageService& me
 }
 
 CReceivingDlg::~CReceivingDlg() {
-    if (m_open)
+    // At the program's end the module object may be gone before the dialogs; there is
+    // nothing left to unregister from then.
+    if (m_open && ModulCom::pPointer == &m_link)
         m_link.RemoveReceivingDlg(this);
 }
 

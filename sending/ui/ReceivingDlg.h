@@ -31,8 +31,9 @@ class CReceivingDlg : public QDialog, public CReceivingWindow {
     Q_OBJECT
 
 public:
-    // `resourceId` names the dialog (473, 26, ...). The link and the message service must
-    // outlive the dialog.
+    // `resourceId` names the dialog (473, 26, ...). The message service must outlive the
+    // dialog; the link must outlive its open window (a dialog destroyed after the module
+    // object was deleted does not touch it).
     CReceivingDlg(int resourceId, ModulCom& link, CMessageService& messages,
                   QWidget* parent = nullptr);
     ~CReceivingDlg() override;

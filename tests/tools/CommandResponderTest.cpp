@@ -59,7 +59,8 @@ INSTANTIATE_TEST_SUITE_P(
                     ReadCase{"RD_SYS_SW_VERSION", 0x4B, 0x8C, {2, 6, 3, 0}},
                     ReadCase{"RD_RX_SENSITIVITY", 0x48, 0x88, {1}},
                     ReadCase{"RD_SYS_SERIAL_SPEED", 0x49, 0x8A, {0x40}},
-                    ReadCase{"RD_MODEM_STATUS", 0x68, 0xA8, {0, 0, 0}}),
+                    ReadCase{"RD_MODEM_STATUS", 0x68, 0xA8, {0, 0, 0}},
+                    ReadCase{"RD_DB_ERROR_STATISTICS", 0x50, 0x90, {}}),
     [](const testing::TestParamInfo<ReadCase>& i) { return std::string(i.param.name); });
 
 struct SetCase {

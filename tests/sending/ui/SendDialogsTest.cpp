@@ -119,6 +119,13 @@ private slots:
         QCoreApplication::processEvents();
         QCOMPARE(dialog.BaseId(), 0u);
     }
+
+    void aDialogOutlivingTheModuleObjectGoesQuietly() {
+        auto dialog = std::make_unique<DlgSend_Kbx62>(m_sim->Link(), m_messages);
+        dialog->Open();
+        m_sim.reset(); // deletes the module object, as the view does at the program's end
+        dialog.reset();
+    }
 };
 
 int RunSendDialogsTest(int argc, char** argv) {

@@ -46,6 +46,8 @@ std::vector<BYTE> CommandResponder::execute(BYTE code, const std::vector<BYTE>& 
         return buildAnswerFrame(answer::RX_SENSITIVITY, {m_state.sensitivity});
     case command::RD_SYS_SERIAL_SPEED:
         return buildAnswerFrame(answer::SERIAL_SPEED, {SERIAL_SPEED_9600});
+    case command::RD_DB_ERROR_STATISTICS:
+        return buildAnswerFrame(answer::ERROR_STATISTICS, {});
     case command::RD_MODEM_STATUS:
         return buildAnswerFrame(answer::MODEM_STATUS, {static_cast<BYTE>(m_state.modemOn ? 1 : 0),
                                                        static_cast<BYTE>(m_state.modemId >> 8),

@@ -58,6 +58,8 @@ std::string answerName(BYTE code) {
         return "base ID";
     case answer::MODEM_STATUS:
         return "modem status";
+    case answer::ERROR_STATISTICS:
+        return "error statistics";
     default:
         return "answer 0x" + hex2(code);
     }

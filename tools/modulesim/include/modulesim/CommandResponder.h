@@ -40,6 +40,8 @@ inline constexpr BYTE SERIAL_SPEED = 0x8A;
 inline constexpr BYTE SW_VERSION = 0x8C;
 inline constexpr BYTE IDBASE = 0x98;
 inline constexpr BYTE MODEM_STATUS = 0xA8;
+// The simulated module keeps no error statistics: every counter of this answer is 0.
+inline constexpr BYTE ERROR_STATISTICS = 0x90;
 } // namespace answer
 
 // Serial speed code answered to RD_SYS_SERIAL_SPEED: 9600 baud.
@@ -57,7 +59,8 @@ struct ModuleState {
 };
 
 // The transceiver's command interpreter: turns one frame from the PC into the answer frame
-// the module sends back. Reads answer with their own code (0x98, 0x8C, 0x88, 0x8A, 0xA8);
+// the module sends back. Reads answer with their own code (0x98, 0x8C, 0x88, 0x8A, 0xA8,
+// 0x90);
 // setting commands are carried out and acknowledged with 0x58, or refused with 0x19 when
 // a parameter is out of range; commands without a known answer, and frames that are not
 // commands (kind 5), get none. Not synchronised: one thread at a time.

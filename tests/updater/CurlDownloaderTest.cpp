@@ -6,6 +6,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
+
 using monitor_test::ReadFile;
 using monitor_test::TempDir;
 using monitor_test::WriteFile;
@@ -18,6 +20,9 @@ class CurlDownloaderTest : public ::testing::Test {
 protected:
     void SetUp() override {
         ASSERT_NE(server.Port(), 0);
+        // A proxy configured on the test machine must not stand between us and the server.
+        ::setenv("no_proxy", "127.0.0.1", 1);
+        ::setenv("NO_PROXY", "127.0.0.1", 1);
         WriteFile(Target(), "old copy");
     }
     std::string Url(const std::string& path) const { return server.Origin() + path; }

@@ -57,8 +57,10 @@ protected:
 
     SProgramResult Run(const std::vector<std::string>& args,
                        std::vector<std::string> environment = {}) {
+        // No proxy between the program and the local server; no windows that stay open.
         environment.insert(environment.begin(),
-                           {"QT_QPA_PLATFORM=offscreen", "RENEWER_AUTOCLOSE_MS"});
+                           {"QT_QPA_PLATFORM=offscreen", "RENEWER_AUTOCLOSE_MS",
+                            "no_proxy=127.0.0.1", "NO_PROXY=127.0.0.1"});
         SProgramResult result = RunProgram(program, args, environment);
         EXPECT_TRUE(result.started);
         EXPECT_FALSE(result.timedOut);

@@ -18,8 +18,6 @@ public:
     // Local calendar time of (anchor system time + time elapsed since the anchor).
     SYSTEMTIME stamp() const;
 
-    static SYSTEMTIME toLocal(std::chrono::system_clock::time_point time);
-
 private:
     ClockAnchor(std::chrono::system_clock::time_point system,
                 std::chrono::steady_clock::time_point tick)

@@ -45,6 +45,27 @@ QIcon ProgramIcon() {
     return icon;
 }
 
+QIcon HelpIcon() {
+    QIcon icon;
+    for (int size : {16, 24, 32, 48}) {
+        QPixmap pixmap(size, size);
+        pixmap.fill(Qt::transparent);
+        QPainter p(&pixmap);
+        p.setRenderHint(QPainter::Antialiasing);
+        p.setPen(Qt::NoPen);
+        p.setBrush(QColor(40, 110, 190));
+        p.drawEllipse(QRectF(1, 1, size - 2, size - 2));
+        QFont font;
+        font.setBold(true);
+        font.setPixelSize(size * 2 / 3);
+        p.setFont(font);
+        p.setPen(Qt::white);
+        p.drawText(QRect(0, 0, size, size), Qt::AlignCenter, QStringLiteral("?"));
+        icon.addPixmap(pixmap);
+    }
+    return icon;
+}
+
 QPixmap SplashPicture() {
     QPixmap pixmap(540, 260);
     QPainter p(&pixmap);

@@ -7,6 +7,8 @@
 namespace artwork {
 
 QIcon ProgramIcon();
+// A question mark in a blue disc, for the help button.
+QIcon HelpIcon();
 // The splash picture, 540 x 260 pixels, without the version text.
 QPixmap SplashPicture();
 

@@ -213,7 +213,7 @@ void CMainFrame::BuildToolBar() {
         ->setIcon(s->standardIcon(QStyle::SP_FileDialogListView));
     NewAction(cmd::CONTEXT_HELP, QStringLiteral("Help"), [this] {
         OpenHelp();
-    })->setIcon(s->standardIcon(QStyle::SP_DialogHelpButton));
+    })->setIcon(artwork::HelpIcon());
     Action(cmd::APP_ABOUT)->setIcon(s->standardIcon(QStyle::SP_MessageBoxInformation));
     Action(cmd::APP_ABOUT)->setToolTip(QStringLiteral("About Corvane"));
 

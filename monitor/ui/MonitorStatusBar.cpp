@@ -32,6 +32,10 @@ bool ValidPart(int part) {
 CMonitorStatusBar::CMonitorStatusBar(QWidget* parent)
     : QStatusBar(parent), m_iconOff(MakeStatusIcon(false)), m_iconOnImage(MakeStatusIcon(true)) {
     setSizeGripEnabled(true);
+    // The parts have fixed pixel widths; a compact font lets their texts fit.
+    QFont compact = font();
+    compact.setPixelSize(11);
+    setFont(compact);
     // One row of labels as a single item, so that every part gets exactly its own frame.
     auto* row = new QWidget(this);
     auto* layout = new QHBoxLayout(row);

@@ -24,13 +24,42 @@ template <typename F> std::string Appended(F f) {
     return out.substr(1);
 }
 
-const std::vector<double> kDoubles = {
-    0.0,     -0.0,    0.0005,  0.0015,   0.0625, 1.0,     -1.0,    2.5,     12.3456, 123.4565,
-    99.995,  -0.0004, 1e6,     123456.7, 1e15,   1e300,   -1e-300, 4.44e-7, 65535.5, 0.125,
-    1.0 / 3, 2.0 / 3, -2.0e10, 7.77777,  1e-5,   9.99999, 0.99995, 3.14159, 1e20,    -99.5,
-    std::numeric_limits<double>::infinity(), -std::numeric_limits<double>::infinity(),
-    std::numeric_limits<double>::quiet_NaN(), -std::numeric_limits<double>::quiet_NaN(),
-    std::numeric_limits<double>::max(), std::numeric_limits<double>::denorm_min()};
+const std::vector<double> kDoubles = {0.0,
+                                      -0.0,
+                                      0.0005,
+                                      0.0015,
+                                      0.0625,
+                                      1.0,
+                                      -1.0,
+                                      2.5,
+                                      12.3456,
+                                      123.4565,
+                                      99.995,
+                                      -0.0004,
+                                      1e6,
+                                      123456.7,
+                                      1e15,
+                                      1e300,
+                                      -1e-300,
+                                      4.44e-7,
+                                      65535.5,
+                                      0.125,
+                                      1.0 / 3,
+                                      2.0 / 3,
+                                      -2.0e10,
+                                      7.77777,
+                                      1e-5,
+                                      9.99999,
+                                      0.99995,
+                                      3.14159,
+                                      1e20,
+                                      -99.5,
+                                      std::numeric_limits<double>::infinity(),
+                                      -std::numeric_limits<double>::infinity(),
+                                      std::numeric_limits<double>::quiet_NaN(),
+                                      -std::numeric_limits<double>::quiet_NaN(),
+                                      std::numeric_limits<double>::max(),
+                                      std::numeric_limits<double>::denorm_min()};
 
 TEST(LineFormat, FixedMatchesPrintf) {
     for (const double v : kDoubles) {
@@ -51,8 +80,8 @@ TEST(LineFormat, FixedMatchesPrintf) {
 }
 
 TEST(LineFormat, IntegersMatchPrintf) {
-    const std::vector<long long> values = {0,    1,     -1,       7,          42,        -42,
-                                           999,  1000,  -1000,    65535,      123456789, -5,
+    const std::vector<long long> values = {0,    1,     -1,        7,         42,        -42,
+                                           999,  1000,  -1000,     65535,     123456789, -5,
                                            2010, 12345, INT32_MAX, INT32_MIN, INT64_MAX, INT64_MIN};
     for (const long long v : values) {
         SCOPED_TRACE(v);
@@ -66,8 +95,8 @@ TEST(LineFormat, IntegersMatchPrintf) {
         EXPECT_EQ(Appended([&](std::string& s) { fmt::AppendDecWidth(s, v, 4); }),
                   Printf("%4lld", v));
     }
-    const std::vector<unsigned long long> hex = {0, 1, 0xA, 0xFF, 0x100, 0x12345678, 0xFFFFFFFF,
-                                                 0xFFFFFFFFFFFFFFFFull};
+    const std::vector<unsigned long long> hex = {
+        0, 1, 0xA, 0xFF, 0x100, 0x12345678, 0xFFFFFFFF, 0xFFFFFFFFFFFFFFFFull};
     for (const unsigned long long v : hex) {
         SCOPED_TRACE(v);
         EXPECT_EQ(Appended([&](std::string& s) { fmt::AppendHex(s, v); }), Printf("%llX", v));
@@ -76,10 +105,9 @@ TEST(LineFormat, IntegersMatchPrintf) {
                   Printf("%8llX", v));
     }
     for (int b = 0; b < 256; ++b)
-        EXPECT_EQ(Appended([&](std::string& s) {
-                      fmt::AppendHexByte(s, static_cast<unsigned char>(b));
-                  }),
-                  Printf("%02X", b));
+        EXPECT_EQ(
+            Appended([&](std::string& s) { fmt::AppendHexByte(s, static_cast<unsigned char>(b)); }),
+            Printf("%02X", b));
 }
 
 TEST(LineFormat, AppendsAfterWhatIsThere) {

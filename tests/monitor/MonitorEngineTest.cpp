@@ -28,8 +28,8 @@ using TelegramStructure::BasicTelegram;
 
 // RPS telegram of a window handle (status 0x21: repeated once, data 0xC0: d = 6).
 std::vector<BYTE> HandleFrame() {
-    return WithChecksum({0xA5, 0x5A, 0x0B, 0x05, 0xC0, 0x00, 0x00, 0x00, 0x00, 0x12, 0x34, 0x56,
-                         0x21, 0x00});
+    return WithChecksum(
+        {0xA5, 0x5A, 0x0B, 0x05, 0xC0, 0x00, 0x00, 0x00, 0x00, 0x12, 0x34, 0x56, 0x21, 0x00});
 }
 
 std::vector<std::string> Types(const FakeObserver& observer) {
@@ -98,8 +98,7 @@ INSTANTIATE_TEST_SUITE_P(
                     ErrorCase{602, true, "ERROR", 0, 1, 0, 0},
                     ErrorCase{602, false, "", 0, 1, 0, 0},
                     ErrorCase{603, true, "ERROR", 0, 0, 1, 0},
-                    ErrorCase{604, true, "RRT", 0, 0, 0, 1},
-                    ErrorCase{604, false, "", 0, 0, 0, 1},
+                    ErrorCase{604, true, "RRT", 0, 0, 0, 1}, ErrorCase{604, false, "", 0, 0, 0, 1},
                     // Not a receive error the view counts: no line, but the icon all the same.
                     ErrorCase{605, true, "", 0, 0, 0, 0}));
 
@@ -122,8 +121,8 @@ TEST_F(MonitorEngineTest, RadioTelegramRunsTheWholeChainInOrder) {
     EXPECT_EQ(row.cells[monitor::LOG_COL_PRODTYPE], "U2S-WHG40#");
     EXPECT_EQ(row.cells[monitor::LOG_COL_STATUS], "0x21");
     EXPECT_EQ(log.flushedText, row.fileLine);
-    EXPECT_EQ(observer.events, (std::vector<std::string>{"row RRT", "stat line 0", "dialogs",
-                                                         "plugins"}));
+    EXPECT_EQ(observer.events,
+              (std::vector<std::string>{"row RRT", "stat line 0", "dialogs", "plugins"}));
     // The dialogs and plug-ins get the processed telegram.
     ASSERT_EQ(observer.dialogTelegrams.size(), 1u);
     EXPECT_EQ(observer.dialogTelegrams[0].m_org, 4);
@@ -209,13 +208,11 @@ TEST_P(Transmitted, IsShownByKindAndSetting) {
     EXPECT_TRUE(observer.dialogTelegrams.empty());
 }
 
-INSTANTIATE_TEST_SUITE_P(Kinds, Transmitted,
-                         testing::Values(SentCase{3, true, false, "TRT"},
-                                         SentCase{3, false, true, ""},
-                                         SentCase{5, false, true, "TCT"},
-                                         SentCase{5, true, false, ""},
-                                         SentCase{7, false, false, "TCT"},
-                                         SentCase{4, true, true, ""}));
+INSTANTIATE_TEST_SUITE_P(
+    Kinds, Transmitted,
+    testing::Values(SentCase{3, true, false, "TRT"}, SentCase{3, false, true, ""},
+                    SentCase{5, false, true, "TCT"}, SentCase{5, true, false, ""},
+                    SentCase{7, false, false, "TCT"}, SentCase{4, true, true, ""}));
 
 TEST_F(MonitorEngineTest, InfoLineGoesToTheListOnly) {
     engine.ShowInfo("Corvane 3.13 is available");
@@ -245,8 +242,8 @@ TEST_F(MonitorEngineTest, DrainTakesWhatIsLeftWithoutTheScan) {
     ASSERT_EQ(engine.Statistics().SetTimeLimit(7, 0x01800001, 0x00, 100), 0);
     clock.Set(5000); // long past the limit
     FakeSource source;
-    source.queue.push_back(Received(WithChecksum({0xA5, 0x5A, 0x8B, 0x98, 0xFF, 0x80, 0x00, 0x00,
-                                                  0x00, 0x00, 0x00, 0x00, 0x00, 0x00})));
+    source.queue.push_back(Received(WithChecksum(
+        {0xA5, 0x5A, 0x8B, 0x98, 0xFF, 0x80, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00})));
     engine.Drain(source);
     EXPECT_TRUE(source.queue.empty());
     EXPECT_EQ(observer.rows.back().cells[monitor::LOG_COL_TYPE], "RCT");

@@ -124,7 +124,7 @@ public:
 class FakeLogSink final : public monitor::ILogSink {
 public:
     std::vector<std::string> written;
-    std::string flushedText; // what reached the "file" at the flushes
+    std::string flushedText;      // what reached the "file" at the flushes
     std::deque<int> writeResults; // next Write results; empty: ok
     int flushResult = monitor::kLogWriteOk;
     int flushes = 0;

@@ -217,6 +217,28 @@ void CMonitorEngine::TakeLogResult(int result) {
     }
 }
 
+int CMonitorEngine::AppendToLog(std::string_view text) {
+    int result = m_log.Write(text);
+    const int flushed = m_log.Flush();
+    m_logPending = false;
+    if (result == kLogWriteOk || flushed == kLogWriteFailed)
+        result = flushed;
+    TakeLogResult(result);
+    return result;
+}
+
+StatSummaryInput CMonitorEngine::SummaryInput(std::string logFolder,
+                                              std::string logFileName) const {
+    StatSummaryInput input;
+    input.logFolder = std::move(logFolder);
+    input.logFileName = std::move(logFileName);
+    input.lineCounter = m_builder.LineCounter();
+    input.lastReception = m_builder.LastStat().m_prevTime;
+    input.statFlags = StatFlags();
+    input.lines = m_statLines.Lines();
+    return input;
+}
+
 void CMonitorEngine::WriteLog(std::string_view text) {
     m_logPending = true;
     TakeLogResult(m_log.Write(text));
@@ -275,12 +297,8 @@ int CMonitorEngine::OnDisconnected(std::string_view port, std::string_view comme
     m_connected = false;
     WriteLog(CStatisticsReport::BuildErrorSummary(m_errors, StatFlags(), true, false));
     FlushLog();
-    int result = m_log.Write(
+    const int result = AppendToLog(
         CLogFileActions::FooterText(CurrentModuleType().m_name, port, filterLine, comment));
-    const int flushed = m_log.Flush();
-    if (result == kLogWriteOk || flushed == kLogWriteFailed)
-        result = flushed;
-    TakeLogResult(result);
     if (result == kLogWriteFailed)
         dialogs.ShowMessage("CRITICAL ERROR: Log file '" + m_log.Location() +
                                 "' can't be opened! The comment's couldn't be saved.",

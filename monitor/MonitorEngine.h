@@ -20,6 +20,7 @@
 #include "monitor/ReceiveErrorCounters.h"
 #include "monitor/SettingsStore.h"
 #include "monitor/StatLines.h"
+#include "monitor/StatisticsReport.h"
 #include "monitor/StatusBar.h"
 #include "monitor/TelegramSource.h"
 #include "monitor/ViolationSink.h"
@@ -130,9 +131,18 @@ public:
     CCommandNameTable& CommandNames() { return m_commands; }
     const CLogLineBuilder& LineBuilder() const { return m_builder; }
 
+    // Appends a text of another part of the monitor (time-limit violation lines, the
+    // statistics summary at close) to the log file, after the lines written so far, and
+    // sends it to the file at once. The result counts as a line's result does
+    // (TakeLogResult) and is returned.
+    int AppendToLog(std::string_view text);
     // Result of a log file write: the CSV line limit raises the Excel-overflow flag and
     // icon 3, a failure the write-error flag and icon 2.
     void TakeLogResult(int result);
+
+    // What the statistics summary needs from the monitor; the lines refer to the
+    // statistics list and stay valid until it changes.
+    StatSummaryInput SummaryInput(std::string logFolder, std::string logFileName) const;
 
     // "StartTime:" text of a time: "dd.mm.yyyy - hh:mm:ss".
     static std::string FormatStartTime(const SYSTEMTIME& time);

@@ -434,6 +434,21 @@ TEST_F(MonitorEngineTest, PluginLinesCountInTheNumbering) {
     EXPECT_TRUE(observer.rows.back().scrollIntoView);
 }
 
+TEST_F(MonitorEngineTest, OtherTextsGoToTheLogFileAfterTheLines) {
+    engine.ProcessTelegram(Received(FourBsFrame(), 250));
+    log.flushResult = monitor::kLogExcelOverflow;
+    EXPECT_EQ(engine.AppendToLog("****** TViolation ******\n"), monitor::kLogExcelOverflow);
+    EXPECT_TRUE(engine.ExcelOverflow());
+    EXPECT_EQ(log.flushedText, observer.rows[0].fileLine + "****** TViolation ******\n");
+
+    const monitor::StatSummaryInput input = engine.SummaryInput("/logs/", "CorvaneLog.txt");
+    EXPECT_EQ(input.logFolder, "/logs/");
+    EXPECT_EQ(input.logFileName, "CorvaneLog.txt");
+    EXPECT_EQ(input.lineCounter, 1.0);
+    EXPECT_EQ(input.lastReception, monitortest::At(250));
+    EXPECT_EQ(input.lines.size(), 1u);
+}
+
 // The lines reach the real writer, which turns them into CSV; each tick leaves them in
 // the file.
 TEST(MonitorEngineLogFile, WritesCsvLinesThroughTheLogFileWriter) {

@@ -59,11 +59,7 @@ DWORD CLogLineBuilder::NextAlternatingColour() {
 }
 
 void CLogLineBuilder::Begin(LogRow& row, const char* type) {
-    for (std::string& cell : row.cells)
-        cell.clear();
-    row.raw.clear();
-    row.fileLine.clear();
-    row.scrollIntoView = false;
+    row.Clear();
     row.cells[LOG_COL_TYPE].assign(type);
 }
 

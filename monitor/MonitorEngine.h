@@ -7,7 +7,6 @@
 // counters, overflow flags and status bar state, and carries out the clearing commands and
 // the engine side of connect and disconnect. What to show goes to an IMonitorObserver.
 
-#include "monitor/ChoiceIndex.h"
 #include "monitor/Clock.h"
 #include "monitor/CommandNameTable.h"
 #include "monitor/LogLineBuilder.h"
@@ -33,12 +32,11 @@
 
 namespace monitor {
 
-// Window messages the engine handles for the view.
-inline constexpr UINT kMsgReceiveError = 0x8003;     // wParam: result code (607 = overflow)
-inline constexpr UINT kMsgTelegramBuffered = 0x8004; // not acted upon: the poll takes them
-inline constexpr UINT kMsgTelegramSent = 0x8005;     // UM_TELEGRAM_SENT
-inline constexpr UINT kMsgToggleLink = 0x8008;
-inline constexpr UINT kMsgUpdateNotice = 0x8009; // UM_UPDATE_NOTICE
+// Window messages of the view and the engine operation that handles each.
+inline constexpr UINT kMsgReceiveError = 0x8003;     // OnReceiveError(wParam)
+inline constexpr UINT kMsgTelegramBuffered = 0x8004; // nothing: the poll takes the telegrams
+inline constexpr UINT kMsgTelegramSent = 0x8005;     // UM_TELEGRAM_SENT: ShowTransmitted
+inline constexpr UINT kMsgUpdateNotice = 0x8009;     // UM_UPDATE_NOTICE: ShowInfo
 
 // User-interface thread only. Keeps references to the clock, settings, log sink and
 // observer, which must outlive it. The display and file settings (m_bShow..., autoscroll,

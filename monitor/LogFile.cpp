@@ -1,5 +1,7 @@
 #include "monitor/LogFile.h"
 
+#include "linkwell/LocalTime.h"
+
 #include <algorithm>
 #include <chrono>
 #include <climits>
@@ -32,24 +34,7 @@ CLogFile::CLogFile(CSettingsStore& settings) : m_settings(settings), m_clock(&Lo
 
 CLogFile::~CLogFile() = default;
 
-SYSTEMTIME CLogFile::LocalTimeNow() {
-    const auto now = std::chrono::system_clock::now();
-    const std::time_t seconds = std::chrono::system_clock::to_time_t(now);
-    const auto ms =
-        std::chrono::duration_cast<std::chrono::milliseconds>(now.time_since_epoch()) % 1000;
-    std::tm tm{};
-    localtime_r(&seconds, &tm);
-    SYSTEMTIME t;
-    t.wYear = static_cast<WORD>(tm.tm_year + 1900);
-    t.wMonth = static_cast<WORD>(tm.tm_mon + 1);
-    t.wDayOfWeek = static_cast<WORD>(tm.tm_wday);
-    t.wDay = static_cast<WORD>(tm.tm_mday);
-    t.wHour = static_cast<WORD>(tm.tm_hour);
-    t.wMinute = static_cast<WORD>(tm.tm_min);
-    t.wSecond = static_cast<WORD>(tm.tm_sec);
-    t.wMilliseconds = static_cast<WORD>(ms.count());
-    return t;
-}
+SYSTEMTIME CLogFile::LocalTimeNow() { return linkwell::LocalTimeNow(); }
 
 std::string CLogFile::MakeFileName(std::string_view baseName, const SYSTEMTIME& t, bool csv) {
     char stamp[64];

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "monitor/IniFile.h"
+#include "inifile/IniFile.h"
 
 #include "linkwell/Types.h"
 

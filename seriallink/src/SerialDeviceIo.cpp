@@ -37,6 +37,9 @@ int PollTimeout(Clock::time_point until, Clock::time_point now) {
 
 constexpr short kHangUp = POLLHUP | POLLERR;
 
+// Most bytes one read takes from the port.
+constexpr size_t kReadChunk = 1024;
+
 // How long a blocking-mode Send sleeps between looks at the driver's output queue.
 constexpr milliseconds kDrainStep{2};
 
@@ -109,14 +112,23 @@ BOOL CSerialDevice::Receive(BYTE* data, DWORD count, DWORD* received) {
             if (m_closing) {
                 err = ECANCELED;
             } else if (got < count) {
-                const long n = ReadAvailable(data + got, count - got);
+                // Read what the port holds in one go, not just what this call needs: at high
+                // line rates the frame reader asks for a few bytes at a time, and one system
+                // call per request would cap the telegram rate. The rest waits in the
+                // look-ahead for the next call.
+                BYTE chunk[kReadChunk];
+                const long n = ReadAvailable(chunk, sizeof chunk);
                 if (n < 0) {
                     err = static_cast<int>(-n);
                 } else if (n == 0 && hangUp) {
                     err = EIO;
                 } else {
-                    NoteReceived(data + got, static_cast<size_t>(n));
-                    got += static_cast<DWORD>(n);
+                    const auto arrived = static_cast<size_t>(n);
+                    NoteReceived(chunk, arrived);
+                    const size_t take = std::min<size_t>(arrived, count - got);
+                    std::copy_n(chunk, take, data + got);
+                    m_lookAhead.insert(m_lookAhead.end(), chunk + take, chunk + arrived);
+                    got += static_cast<DWORD>(take);
                 }
             }
             if (got != before) {

@@ -1,7 +1,7 @@
 #pragma once
 // Time stamps of received telegrams: the system clock is read once when a read begins and
-// the time until the header is complete is added from the monotonic tick counter, in whole
-// milliseconds, then turned into local calendar time.
+// the time until the header is complete is added from the monotonic clock, then turned into
+// local calendar time with millisecond resolution.
 
 #include "linkwell/Types.h"
 
@@ -15,10 +15,8 @@ public:
         return ClockAnchor(std::chrono::system_clock::now(), std::chrono::steady_clock::now());
     }
 
-    // Local calendar time of (anchor system time + whole milliseconds elapsed since).
+    // Local calendar time of (anchor system time + time elapsed since the anchor).
     SYSTEMTIME stamp() const;
-
-    static SYSTEMTIME toLocal(std::chrono::system_clock::time_point time);
 
 private:
     ClockAnchor(std::chrono::system_clock::time_point system,

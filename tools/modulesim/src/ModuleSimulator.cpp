@@ -370,18 +370,33 @@ void ModuleSimulator::emitBurst(size_t count, double perSecond) {
     const auto start = Clock::now();
     size_t sent = 0;
     PtyPort::WriteResult r = PtyPort::WriteResult::Written;
-    for (; sent < count && !d.stopFlag; ++sent) {
+    // Unpaced, frames go out in blocks: one write per frame would measure the pseudo-
+    // terminal's per-write cost rather than how fast the receiver takes a full line.
+    const size_t framesPerWrite = perSecond > 0 ? 1 : 64;
+    std::vector<BYTE> block;
+    while (sent < count && !d.stopFlag) {
         if (perSecond > 0) {
             const std::chrono::duration<double> offset(static_cast<double>(sent) / perSecond);
             if (!d.sleepUntil(start + std::chrono::duration_cast<Clock::duration>(offset)))
                 break;
         }
-        const RadioTelegram t{TelegramStructure::ORG_4BS, d.records.nextBurstSequence(),
-                              d.opt.burstSenderId, 0};
-        r = d.write(buildRadioFrame(t, subtelegrams, 1));
+        block.clear();
+        const size_t inBlock = std::min(framesPerWrite, count - sent);
+        // The sequence number is the count of send times recorded so far.
+        const DWORD firstSequence = d.records.nextBurstSequence();
+        for (size_t i = 0; i < inBlock; ++i) {
+            const RadioTelegram t{TelegramStructure::ORG_4BS,
+                                  static_cast<DWORD>(firstSequence + i), d.opt.burstSenderId, 0};
+            const std::vector<BYTE> frame = buildRadioFrame(t, subtelegrams, 1);
+            block.insert(block.end(), frame.begin(), frame.end());
+        }
+        r = d.write(block);
         if (r != PtyPort::WriteResult::Written)
             break;
-        d.records.addBurstTime(Clock::now());
+        const auto at = Clock::now();
+        for (size_t i = 0; i < inBlock; ++i)
+            d.records.addBurstTime(at);
+        sent += inBlock;
     }
     const double ms = std::chrono::duration<double, std::milli>(Clock::now() - start).count();
     char text[160];

@@ -56,7 +56,8 @@ public:
 
     // Emits `count` radio frames as fast as the pty takes them (optionally paced at
     // `perSecond`), each carrying a sequence number in its data bytes; records the
-    // steady_clock send time of each frame (sendTimes()) for latency measurements.
+    // steady_clock send time of each frame (sendTimes()) for latency measurements; unpaced,
+    // frames go out in blocks of 64 per write and share the block's send time.
     // The frames are 4BS telegrams (ORG 7, status 0) of options().burstSenderId whose 32
     // data bits are the sequence number; sequence n is sendTimes()[n], counting on across
     // bursts. Blocks until the frames are written; ends early on stop(), when the PC closes

@@ -1,6 +1,6 @@
-#include "monitor/IniFile.h"
+#include "inifile/IniFile.h"
 
-#include "TempDir.h"
+#include "../monitor/TempDir.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "monitor/IniFile.h"
+#include "inifile/IniFile.h"
 
 #include <atomic>
 #include <cerrno>

@@ -1,0 +1,232 @@
+// Runs the real renewer program against a local HTTP server, as the main program runs it.
+
+#include "LocalHttpServer.h"
+#include "ProgramRun.h"
+
+#include "../monitor/TempDir.h"
+
+#include <gtest/gtest.h>
+
+#include <ctime>
+#include <filesystem>
+#include <memory>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+using monitor_test::ReadFile;
+using monitor_test::TempDir;
+using monitor_test::WriteFile;
+using updater_test::CLocalHttpServer;
+using updater_test::RunProgram;
+using updater_test::SProgramResult;
+
+namespace {
+
+constexpr int kFailed = 255; // the checker's -1 as its parent sees it
+const std::string kUsage = "Usage: renewer <app_name> <app_version> [-gui] [-force]\n";
+
+std::string Description(const std::string& version) {
+    return "<?xml version=\"1.0\"?>\n<update>\n  <name>Corvane</name>\n  <version>" + version +
+           "</version>\n  <date>13.01.2010</date>\n  <url>https://example.invalid/corvane</url>\n"
+           "  <description>Faster log.</description>\n</update>\n";
+}
+
+class RenewerProgramTest : public ::testing::Test {
+protected:
+    // One copy of the program per test program; every test links it into its own folder,
+    // which the program takes as its home (settings and downloaded copies).
+    static void SetUpTestSuite() {
+        s_suiteDir = std::make_unique<TempDir>();
+        std::filesystem::copy_file(RENEWER_PROGRAM, s_suiteDir->File("renewer"));
+    }
+    static void TearDownTestSuite() { s_suiteDir.reset(); }
+
+    void SetUp() override {
+        ASSERT_NE(server.Port(), 0);
+        folder = std::filesystem::canonical(dir.Path()).string();
+        program = folder + "/renewer";
+        if (::link(s_suiteDir->File("renewer").c_str(), program.c_str()) != 0) {
+            std::filesystem::copy_file(s_suiteDir->File("renewer"), program);
+        }
+        WriteFile(folder + "/Renewer.ini",
+                  "; update sites\n[Corvane]\nBaseURL=" + server.Origin() + "/updates/\n");
+        server.Set("/updates/Corvane.xml", CLocalHttpServer::Ok(Description("4.1.0.10")));
+    }
+
+    SProgramResult Run(const std::vector<std::string>& args,
+                       std::vector<std::string> environment = {}) {
+        // No proxy between the program and the local server; no windows that stay open.
+        environment.insert(environment.begin(),
+                           {"QT_QPA_PLATFORM=offscreen", "RENEWER_AUTOCLOSE_MS",
+                            "no_proxy=127.0.0.1", "NO_PROXY=127.0.0.1"});
+        SProgramResult result = RunProgram(program, args, environment);
+        EXPECT_TRUE(result.started);
+        EXPECT_FALSE(result.timedOut);
+        return result;
+    }
+    std::string Url() const { return server.Origin() + "/updates/Corvane.xml"; }
+    std::string LocalCopy() const { return folder + "/Corvane.xml"; }
+    int Downloads() const { return server.Requests("/updates/Corvane.xml"); }
+    static std::string Banner(const std::string& out) { return out.substr(0, BannerSize(out)); }
+    static std::size_t BannerSize(const std::string& out) {
+        const std::string dashes = "\n" + std::string(51, '-') + "\n\n";
+        const std::size_t at = out.find(dashes);
+        return at == std::string::npos ? 0 : at + dashes.size();
+    }
+    // The console output after the banner; "<no banner>" when there was none.
+    static std::string AfterBanner(const SProgramResult& result) {
+        const std::size_t size = BannerSize(result.out);
+        return size == 0 ? "<no banner>" : result.out.substr(size);
+    }
+    void MakeLocalCopyOld(const std::string& text) {
+        WriteFile(LocalCopy(), text);
+        const std::time_t old = std::time(nullptr) - 3 * 24 * 3600;
+        const timespec times[2] = {{old, 0}, {old, 0}};
+        ASSERT_EQ(::utimensat(AT_FDCWD, LocalCopy().c_str(), times, 0), 0);
+    }
+
+    static std::unique_ptr<TempDir> s_suiteDir;
+    TempDir dir;
+    CLocalHttpServer server;
+    std::string folder;
+    std::string program;
+};
+
+std::unique_ptr<TempDir> RenewerProgramTest::s_suiteDir;
+
+TEST_F(RenewerProgramTest, NewerVersionEndsWithOne) {
+    const SProgramResult result = Run({"Corvane", "4.1.0.2"});
+    EXPECT_EQ(result.exitStatus, 1);
+    const std::string banner = Banner(result.out);
+    EXPECT_EQ(banner.rfind("Renewer 1.0.1.0", 0), 0u) << result.out;
+    EXPECT_EQ(AfterBanner(result), "New update is available for Corvane!\n");
+    EXPECT_EQ(ReadFile(LocalCopy()), Description("4.1.0.10"));
+    EXPECT_EQ(Downloads(), 1);
+}
+
+TEST_F(RenewerProgramTest, EqualOrOlderVersionEndsWithZero) {
+    for (const char* released : {"4.1.0.2", "4.1"}) {
+        server.Set("/updates/Corvane.xml", CLocalHttpServer::Ok(Description(released)));
+        const SProgramResult result = Run({"Corvane", "4.1.0.2", "-force"});
+        EXPECT_EQ(result.exitStatus, 0) << released;
+        EXPECT_EQ(AfterBanner(result), "You are using the latest version of Corvane\n");
+    }
+}
+
+TEST_F(RenewerProgramTest, WrongCommandLinesPrintTheUsage) {
+    for (const std::vector<std::string>& args :
+         {std::vector<std::string>{"Corvane"},
+          std::vector<std::string>{"Corvane", "4.1.0.2", "-gui", "-force", "more"},
+          std::vector<std::string>{"../Corvane", "4.1.0.2"}}) {
+        const SProgramResult result = Run(args);
+        EXPECT_EQ(result.exitStatus, kFailed);
+        EXPECT_EQ(result.out, kUsage);
+    }
+    EXPECT_EQ(Downloads(), 0);
+}
+
+TEST_F(RenewerProgramTest, UpperCaseGuiFlagReportsInWindowsNotOnTheConsole) {
+    // The windows close themselves after a moment (RENEWER_AUTOCLOSE_MS).
+    const SProgramResult newer = Run({"Corvane", "4.1.0.2", "-GUI"}, {"RENEWER_AUTOCLOSE_MS=200"});
+    EXPECT_EQ(newer.exitStatus, 1) << newer.err;
+    EXPECT_EQ(AfterBanner(newer), "");
+
+    const SProgramResult latest =
+        Run({"Corvane", "4.1.0.10", "-Gui"}, {"RENEWER_AUTOCLOSE_MS=200"});
+    EXPECT_EQ(latest.exitStatus, 0) << latest.err;
+    EXPECT_EQ(AfterBanner(latest), "");
+}
+
+TEST_F(RenewerProgramTest, GuiModeWithoutUsableDisplayFailsCleanly) {
+    const std::vector<std::string> noDisplay{"QT_QPA_PLATFORM=no-such-platform"};
+    const SProgramResult gui = Run({"Corvane", "4.1.0.2", "-GUI"}, noDisplay);
+    EXPECT_EQ(gui.exitStatus, kFailed);
+    EXPECT_EQ(gui.out, "Fatal Error: Qt initialization failed\n");
+    EXPECT_EQ(Downloads(), 0);
+
+    // The console check does not need the framework.
+    const SProgramResult console = Run({"Corvane", "4.1.0.2"}, noDisplay);
+    EXPECT_EQ(console.exitStatus, 1);
+    EXPECT_EQ(AfterBanner(console), "New update is available for Corvane!\n");
+}
+
+TEST_F(RenewerProgramTest, MissingBaseUrlNamesTheApplication) {
+    WriteFile(folder + "/Renewer.ini", "[Readout]\nBaseURL=" + server.Origin() + "/updates/\n");
+    const SProgramResult noSection = Run({"Corvane", "4.1.0.2"});
+    EXPECT_EQ(noSection.exitStatus, kFailed);
+    EXPECT_EQ(noSection.out, "ERROR: BaseURL for Corvane not found in Renewer.ini\n");
+
+    ASSERT_EQ(::unlink((folder + "/Renewer.ini").c_str()), 0);
+    const SProgramResult noFile = Run({"Corvane", "4.1.0.2"});
+    EXPECT_EQ(noFile.exitStatus, kFailed);
+    EXPECT_EQ(noFile.out, "ERROR: BaseURL for Corvane not found in Renewer.ini\n");
+    EXPECT_EQ(Downloads(), 0);
+}
+
+TEST_F(RenewerProgramTest, FailedDownloadsKeepTheOldCopy) {
+    MakeLocalCopyOld(Description("4.1.0.2"));
+    server.Set("/updates/Corvane.xml", CLocalHttpServer::Cut(Description("4.1.0.10")));
+    const SProgramResult cut = Run({"Corvane", "4.1.0.2"});
+    EXPECT_EQ(cut.exitStatus, kFailed);
+    EXPECT_EQ(AfterBanner(cut), "ERROR: Checking for update " + Url() + "\n");
+
+    server.Set("/updates/Corvane.xml", CLocalHttpServer::Status(404, "<html>gone</html>"));
+    const SProgramResult missing = Run({"Corvane", "4.1.0.2"});
+    EXPECT_EQ(missing.exitStatus, kFailed);
+    EXPECT_EQ(AfterBanner(missing), "ERROR: Checking for update " + Url() + "\n");
+    EXPECT_EQ(Downloads(), 2);
+
+    const std::string url = Url();
+    server.Stop();
+    const SProgramResult down = Run({"Corvane", "4.1.0.2", "-force"});
+    EXPECT_EQ(down.exitStatus, kFailed);
+    EXPECT_EQ(AfterBanner(down), "ERROR: Checking for update " + url + "\n");
+
+    EXPECT_EQ(ReadFile(LocalCopy()), Description("4.1.0.2"));
+    EXPECT_EQ(dir.Entries(), (std::vector<std::string>{"Corvane.xml", "Renewer.ini", "renewer"}));
+}
+
+TEST_F(RenewerProgramTest, DescriptionOf40000BytesIsNotLoaded) {
+    const std::string padded = Description("4.1.0.10") + "<!--" + std::string(40000, 'x') + "-->";
+    server.Set("/updates/Corvane.xml", CLocalHttpServer::Ok(padded.substr(0, 40000)));
+    const SProgramResult result = Run({"Corvane", "4.1.0.2"});
+    EXPECT_EQ(result.exitStatus, kFailed);
+    EXPECT_EQ(AfterBanner(result), "ERROR: Failed to load " + LocalCopy() + "\n");
+    EXPECT_EQ(ReadFile(LocalCopy()).size(), 40000u);
+}
+
+TEST_F(RenewerProgramTest, SecondRunOfTheDayUsesTheCopyUnlessForced) {
+    server.Set("/updates/Corvane.xml", CLocalHttpServer::Ok(Description("4.1.0.2")));
+    EXPECT_EQ(Run({"Corvane", "4.1.0.2"}).exitStatus, 0);
+    EXPECT_EQ(Downloads(), 1);
+
+    // The site has news, but today's copy still answers.
+    server.Set("/updates/Corvane.xml", CLocalHttpServer::Ok(Description("4.1.0.10")));
+    const SProgramResult cached = Run({"Corvane", "4.1.0.2"});
+    struct stat info {};
+    ASSERT_EQ(::stat(LocalCopy().c_str(), &info), 0);
+    std::tm copyDay{};
+    std::tm today{};
+    const std::time_t now = std::time(nullptr);
+    localtime_r(&info.st_mtime, &copyDay);
+    localtime_r(&now, &today);
+    if (copyDay.tm_yday != today.tm_yday) {
+        GTEST_SKIP() << "midnight passed between the runs";
+    }
+    EXPECT_EQ(cached.exitStatus, 0);
+    EXPECT_EQ(AfterBanner(cached), "You are using the latest version of Corvane\n");
+    EXPECT_EQ(Downloads(), 1);
+
+    const SProgramResult forced = Run({"Corvane", "4.1.0.2", "-force"});
+    EXPECT_EQ(forced.exitStatus, 1);
+    EXPECT_EQ(Downloads(), 2);
+
+    // A copy from an earlier day is downloaded again.
+    MakeLocalCopyOld(Description("4.1.0.2"));
+    EXPECT_EQ(Run({"Corvane", "4.1.0.2"}).exitStatus, 1);
+    EXPECT_EQ(Downloads(), 3);
+}
+
+} // namespace

@@ -1,0 +1,81 @@
+#include "updater/ui/UpdateDialog.h"
+#include "updater/ui/QtUpdateUi.h"
+
+#include <QApplication>
+#include <QFontInfo>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QSignalSpy>
+#include <QTest>
+
+using updater::CQtUpdateUi;
+using updater::CUpdateDialog;
+using updater::CUpdateRecord;
+
+class UpdateDialogTest : public QObject {
+    Q_OBJECT
+private slots:
+    void showsTheNewsAndTheAddress() {
+        const CUpdateRecord record{"Corvane", "4.1.0.10", "13.01.2010",
+                                   "https://example.invalid/corvane", "Faster log.\r\nFixes."};
+        CUpdateDialog dialog(record, nullptr);
+        QCOMPARE(dialog.windowTitle(), QStringLiteral("Renewer Tool"));
+        QCOMPARE(dialog.TextField()->toPlainText(),
+                 QStringLiteral("Corvane 4.1.0.10\n****************\nDate: 13.01.2010\n\n"
+                                "What's new:\n\nFaster log.\nFixes."));
+        QVERIFY(dialog.TextField()->isReadOnly());
+        QVERIFY(QFontInfo(dialog.TextField()->font()).fixedPitch());
+        QCOMPARE(dialog.TextField()->font().pointSize(), 10);
+        QCOMPARE(dialog.UrlField()->text(), QStringLiteral("https://example.invalid/corvane"));
+        QVERIFY(dialog.UrlField()->isReadOnly());
+        QCOMPARE(dialog.VisitButton()->text(), QStringLiteral("Visit update site"));
+        QCOMPARE(dialog.CancelButton()->text(), QStringLiteral("Cancel"));
+    }
+
+    void visitOpensTheSiteAndStaysOpen() {
+        QStringList opened;
+        CUpdateDialog dialog({"Corvane", "4.1.0.10", "", "https://example.invalid/c", ""},
+                             [&opened](const QString& url) { opened << url; });
+        dialog.show();
+        QVERIFY(dialog.VisitButton()->isEnabled());
+        QTest::mouseClick(dialog.VisitButton(), Qt::LeftButton);
+        QCOMPARE(opened, QStringList{QStringLiteral("https://example.invalid/c")});
+        QVERIFY(dialog.isVisible());
+
+        QSignalSpy rejected(&dialog, &QDialog::rejected);
+        QTest::mouseClick(dialog.CancelButton(), Qt::LeftButton);
+        QCOMPARE(rejected.count(), 1);
+        QVERIFY(!dialog.isVisible());
+    }
+
+    void otherAddressesAreNeverOpened_data() {
+        QTest::addColumn<QString>("url");
+        QTest::newRow("file") << QStringLiteral("file:///etc/passwd");
+        QTest::newRow("program") << QStringLiteral("/usr/bin/xterm");
+        QTest::newRow("script") << QStringLiteral("javascript:alert(1)");
+        QTest::newRow("empty") << QString();
+    }
+    void otherAddressesAreNeverOpened() {
+        QFETCH(QString, url);
+        int opened = 0;
+        CUpdateDialog dialog({"Corvane", "4.1.0.10", "", url.toStdString(), ""},
+                             [&opened](const QString&) { ++opened; });
+        dialog.show();
+        QVERIFY(!dialog.VisitButton()->isEnabled());
+        // Even a forced click (the button's signal) opens nothing.
+        emit dialog.VisitButton()->clicked();
+        QCOMPARE(opened, 0);
+        QCOMPARE(dialog.UrlField()->text(), url);
+    }
+
+    void latestVersionBox() {
+        const auto box = CQtUpdateUi::CreateLatestBox({"Corvane Suite", "4.1.0.2", "", "", ""});
+        QCOMPARE(box->windowTitle(), QStringLiteral("Renewer"));
+        QCOMPARE(box->text(), QStringLiteral("You are using the latest version of Corvane Suite"));
+        QCOMPARE(box->icon(), QMessageBox::Information);
+    }
+};
+
+QTEST_MAIN(UpdateDialogTest)
+#include "UpdateDialogTest.moc"

@@ -1,0 +1,48 @@
+#include "updater/UpdateMessages.h"
+
+namespace updater {
+
+std::string CUpdateMessages::Usage() {
+    return "Usage: renewer <app_name> <app_version> [-gui] [-force]\n";
+}
+
+std::string CUpdateMessages::FrameworkFailed() {
+    return "Fatal Error: Qt initialization failed\n";
+}
+
+std::string CUpdateMessages::NoBaseUrl(const std::string& appName) {
+    return "ERROR: BaseURL for " + appName + " not found in Renewer.ini\n";
+}
+
+std::string CUpdateMessages::Banner() {
+    return std::string(TOOL_NAME) + " " + TOOL_VERSION +
+           " - checks for updates of an application\n" + std::string(51, '-') + "\n\n";
+}
+
+std::string CUpdateMessages::DownloadFailed(const std::string& url) {
+    return "ERROR: Checking for update " + url + "\n";
+}
+
+std::string CUpdateMessages::LoadFailed(const std::string& path) {
+    return "ERROR: Failed to load " + path + "\n";
+}
+
+std::string CUpdateMessages::LatestVersion(const std::string& productName) {
+    return "You are using the latest version of " + productName + "\n";
+}
+
+std::string CUpdateMessages::NewUpdate(const std::string& productName) {
+    return "New update is available for " + productName + "!\n";
+}
+
+std::string CUpdateMessages::LatestVersionBox(const std::string& productName) {
+    return "You are using the latest version of " + productName;
+}
+
+std::string CUpdateMessages::UpdateWindowText(const CUpdateRecord& record) {
+    const std::string title = record.name + " " + record.version;
+    return title + "\r\n" + std::string(title.size(), '*') + "\r\n" + "Date: " + record.date +
+           "\r\n" + "\r\n" + "What's new:\r\n\r\n" + record.description;
+}
+
+} // namespace updater

@@ -48,16 +48,26 @@ std::string CLogFile::MakeFileName(std::string_view baseName, const SYSTEMTIME& 
 
 std::string CLogFile::ToCsv(std::string_view text, std::string_view separator) {
     std::string out;
+    AppendCsv(text, separator, out);
+    return out;
+}
+
+void CLogFile::AppendCsv(std::string_view text, std::string_view separator, std::string& out) {
+    out.clear();
     out.reserve(text.size());
     for (const char c : text) {
         if (c == '|') {
-            out += separator;
-        } else {
+            // The separator loses its blanks too, as if it had been put in before they were
+            // removed.
+            for (const char s : separator) {
+                if (s != ' ') {
+                    out += s;
+                }
+            }
+        } else if (c != ' ') {
             out += c;
         }
     }
-    out.erase(std::remove(out.begin(), out.end(), ' '), out.end());
-    return out;
 }
 
 std::string CLogFile::FullPathLocked() const {
@@ -103,6 +113,31 @@ int CLogFile::OpenLocked(bool newFile, bool truncate) {
 
 int CLogFile::Write(std::string_view text) {
     std::lock_guard<std::mutex> lock(m_lock);
+    return WriteLocked(text, true);
+}
+
+int CLogFile::Append(std::string_view text) {
+    std::lock_guard<std::mutex> lock(m_lock);
+    return WriteLocked(text, false);
+}
+
+int CLogFile::Flush() {
+    std::lock_guard<std::mutex> lock(m_lock);
+    if (!m_stream.is_open()) {
+        return LOG_WRITE_ERROR;
+    }
+    m_stream.flush();
+    return ResultLocked();
+}
+
+int CLogFile::ResultLocked() {
+    if (!m_stream.good()) {
+        return LOG_WRITE_ERROR;
+    }
+    return (m_bOverflowMarked && m_settings.m_bFileExcel != 0) ? LOG_EXCEL_OVERFLOW : LOG_OK;
+}
+
+int CLogFile::WriteLocked(std::string_view text, bool flush) {
     const auto lines = static_cast<int>(
         std::min<std::ptrdiff_t>(std::count(text.begin(), text.end(), '\n'), INT_MAX));
     m_lineCount = m_lineCount > INT_MAX - lines ? INT_MAX : m_lineCount + lines;
@@ -116,15 +151,15 @@ int CLogFile::Write(std::string_view text) {
             m_bOverflowMarked = true;
             m_stream << EXCEL_OVERFLOW_MARKER;
         }
-        m_stream << ToCsv(text, m_settings.m_sLogValueSeparator);
+        AppendCsv(text, m_settings.m_sLogValueSeparator, m_csvLine);
+        m_stream.write(m_csvLine.data(), static_cast<std::streamsize>(m_csvLine.size()));
     } else {
-        m_stream << text;
+        m_stream.write(text.data(), static_cast<std::streamsize>(text.size()));
     }
-    m_stream.flush();
-    if (!m_stream.good()) {
-        return LOG_WRITE_ERROR;
+    if (flush) {
+        m_stream.flush();
     }
-    return (m_bOverflowMarked && csv) ? LOG_EXCEL_OVERFLOW : LOG_OK;
+    return ResultLocked();
 }
 
 bool CLogFile::IsOpen() const {

@@ -54,6 +54,14 @@ public:
     // flushes it. LOG_OK; LOG_WRITE_ERROR when the file cannot be opened or written;
     // LOG_EXCEL_OVERFLOW in CSV mode once the line limit has been passed in this run.
     int Write(std::string_view text);
+    // As Write, but the text may stay in the stream's buffer until Flush (or a later Write)
+    // sends it to the file: for callers that write many lines in a row. A failure may
+    // therefore only show in the result of Flush. Lines keep their order with those of
+    // Write.
+    int Append(std::string_view text);
+    // Sends buffered text to the file. LOG_OK, LOG_WRITE_ERROR when the stream is not open
+    // or failed, LOG_EXCEL_OVERFLOW as for Write.
+    int Flush();
     bool IsOpen() const;
     // Closes the stream and resets the line count; the file name stays.
     void Close();
@@ -80,10 +88,14 @@ public:
     static std::string MakeFileName(std::string_view baseName, const SYSTEMTIME& t, bool csv);
     // Every '|' becomes `separator`, then every blank is removed.
     static std::string ToCsv(std::string_view text, std::string_view separator);
+    // ToCsv into `out` (emptied first, its room reused).
+    static void AppendCsv(std::string_view text, std::string_view separator, std::string& out);
     static SYSTEMTIME LocalTimeNow();
 
 private:
     int OpenLocked(bool newFile, bool truncate);
+    int WriteLocked(std::string_view text, bool flush);
+    int ResultLocked();
     std::string FullPathLocked() const;
 
     CSettingsStore& m_settings;
@@ -94,4 +106,5 @@ private:
     int m_lineCount = 0;
     bool m_bOverflowMarked = false;
     std::function<SYSTEMTIME()> m_clock;
+    std::string m_csvLine; // conversion room reused by every CSV write
 };

@@ -1,5 +1,7 @@
 #include "monitor/StatLines.h"
 
+#include "monitor/LineFormat.h"
+
 #include <cstdio>
 #include <limits>
 
@@ -92,33 +94,56 @@ int CStatLines::FindLine(int entryNumber) const {
 }
 
 void CStatLines::FormatCells(const StatEntry& e, bool withSubtelegrams, StatCells& cells) {
-    Put(cells[STAT_COL_CHOICE], "0x%X", static_cast<unsigned>(e.m_org));
+    // Built for every received telegram: formatted by hand rather than through printf.
+    using namespace linefmt;
+    auto hex = [](std::string& cell, std::uint64_t value, int digits) {
+        cell.assign("0x");
+        AppendHex(cell, value, digits);
+    };
+    auto fixed = [](std::string& cell, double value, int precision) {
+        cell.clear();
+        AppendFixed(cell, value, precision);
+    };
+    hex(cells[STAT_COL_CHOICE], static_cast<unsigned>(e.m_org), 1);
     cells[STAT_COL_TYPE] = e.m_typeName;
-    Put(cells[STAT_COL_DATA], "0x%08X", e.m_data);
-    Put(cells[STAT_COL_ID], "0x%X", e.m_id);
-    Put(cells[STAT_COL_NUMBER], "%.0lf", e.NumberOfOriginalTelegram);
-    Put(cells[STAT_COL_REP], "%.0lf", e.NumberOfRepeatedTelegram);
-    Put(cells[STAT_COL_DIFTIME], "%.3lf", e.m_timeDifference);
+    hex(cells[STAT_COL_DATA], e.m_data, 8);
+    hex(cells[STAT_COL_ID], e.m_id, 1);
+    fixed(cells[STAT_COL_NUMBER], e.NumberOfOriginalTelegram, 0);
+    fixed(cells[STAT_COL_REP], e.NumberOfRepeatedTelegram, 0);
+    fixed(cells[STAT_COL_DIFTIME], e.m_timeDifference, 3);
+    cells[STAT_COL_TVIOLATION].clear();
     if (e.m_timeLimit != 0)
-        Put(cells[STAT_COL_TVIOLATION], "%d", e.m_violationCount);
-    else
-        cells[STAT_COL_TVIOLATION].clear();
+        AppendDec(cells[STAT_COL_TVIOLATION], e.m_violationCount);
     const SYSTEMTIME& t = e.m_prevTime;
-    Put(cells[STAT_COL_TIME], "%02d:%02d:%02d.%02d", t.wHour, t.wMinute, t.wSecond,
-        t.wMilliseconds);
-    Put(cells[STAT_COL_DATE], "%02d.%02d.%02d", t.wDay, t.wMonth, t.wYear);
+    std::string& time = cells[STAT_COL_TIME];
+    time.clear();
+    AppendDec(time, t.wHour, 2);
+    time += ':';
+    AppendDec(time, t.wMinute, 2);
+    time += ':';
+    AppendDec(time, t.wSecond, 2);
+    time += '.';
+    AppendDec(time, t.wMilliseconds, 2);
+    std::string& date = cells[STAT_COL_DATE];
+    date.clear();
+    AppendDec(date, t.wDay, 2);
+    date += '.';
+    AppendDec(date, t.wMonth, 2);
+    date += '.';
+    AppendDec(date, t.wYear, 2);
+    cells[STAT_COL_MAXSUB].clear();
+    cells[STAT_COL_MINSUB].clear();
+    cells[STAT_COL_AVGSUB].clear();
     if (withSubtelegrams) {
-        Put(cells[STAT_COL_MAXSUB], "%d", e.m_maxSub);
-        Put(cells[STAT_COL_MINSUB], "%d", e.m_minSub);
-        Put(cells[STAT_COL_AVGSUB], "%2.02lf", e.m_meanSub);
-    } else {
-        cells[STAT_COL_MAXSUB].clear();
-        cells[STAT_COL_MINSUB].clear();
-        cells[STAT_COL_AVGSUB].clear();
+        AppendDec(cells[STAT_COL_MAXSUB], e.m_maxSub);
+        AppendDec(cells[STAT_COL_MINSUB], e.m_minSub);
+        AppendFixed(cells[STAT_COL_AVGSUB], e.m_meanSub, 2, 2);
     }
-    Put(cells[STAT_COL_MEAN], "%04.2lf", e.m_meanTimeDifference);
-    Put(cells[STAT_COL_DEVIATION], "%04.2lf", e.m_deviation);
-    Put(cells[STAT_COL_STATUS], "0x%02X", static_cast<unsigned>(e.m_status));
+    cells[STAT_COL_MEAN].clear();
+    AppendFixedZero(cells[STAT_COL_MEAN], e.m_meanTimeDifference, 2, 4);
+    cells[STAT_COL_DEVIATION].clear();
+    AppendFixedZero(cells[STAT_COL_DEVIATION], e.m_deviation, 2, 4);
+    hex(cells[STAT_COL_STATUS], static_cast<unsigned>(e.m_status), 2);
     std::string& flags = cells[STAT_COL_FLAGS];
     flags.assign(5, '0');
     for (int bit = 0; bit < 5; ++bit)

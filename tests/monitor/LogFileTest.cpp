@@ -188,6 +188,48 @@ TEST_F(LogFileTest, CsvMarkerPrecedesLine65521AndLaterWritesReportIt) {
     EXPECT_EQ(ReadFile(FilePath()), "l;1\n");
 }
 
+TEST_F(LogFileTest, AppendedLinesKeepTheirOrderAndReachTheFileByFlush) {
+    ASSERT_EQ(log.Open(true, false), CLogFile::LOG_OK);
+    EXPECT_EQ(log.Append("a| 1\n"), CLogFile::LOG_OK);
+    EXPECT_EQ(log.Write("b| 2\n"), CLogFile::LOG_OK); // flushes what came before too
+    EXPECT_EQ(log.Append("c| 3\n"), CLogFile::LOG_OK);
+    EXPECT_EQ(log.Flush(), CLogFile::LOG_OK);
+    EXPECT_EQ(ReadFile(FilePath()), "a;1\nb;2\nc;3\n");
+    EXPECT_EQ(log.GetLineCount(), 3);
+
+    log.Close();
+    EXPECT_EQ(log.Flush(), CLogFile::LOG_WRITE_ERROR) << "nothing open";
+    EXPECT_EQ(log.Append("d\n"), CLogFile::LOG_OK) << "reopens for appending";
+    EXPECT_EQ(log.Flush(), CLogFile::LOG_OK);
+    EXPECT_EQ(ReadFile(FilePath()), "a;1\nb;2\nc;3\nd\n");
+}
+
+TEST_F(LogFileTest, AppendCountsTowardsTheCsvLimit) {
+    ASSERT_EQ(log.Open(true, false), CLogFile::LOG_OK);
+    EXPECT_EQ(log.Append(std::string(65520, '\n')), CLogFile::LOG_OK);
+    EXPECT_EQ(log.Append("x\n"), CLogFile::LOG_EXCEL_OVERFLOW);
+    EXPECT_EQ(log.Flush(), CLogFile::LOG_EXCEL_OVERFLOW);
+    EXPECT_NE(ReadFile(FilePath()).find(CLogFile::EXCEL_OVERFLOW_MARKER), std::string::npos);
+}
+
+TEST_F(LogFileTest, FailedAppendShowsAtTheLatestInFlush) {
+    settings.m_bFileExcel = 0;
+    ASSERT_EQ(log.Open(true, false), CLogFile::LOG_OK);
+    rlimit old{};
+    ASSERT_EQ(::getrlimit(RLIMIT_FSIZE, &old), 0);
+    const auto oldHandler = std::signal(SIGXFSZ, SIG_IGN);
+    rlimit small = old;
+    small.rlim_cur = 1024;
+    ASSERT_EQ(::setrlimit(RLIMIT_FSIZE, &small), 0);
+    log.Append(std::string(100, 'x') + "\n");
+    const int flushed = log.Append(std::string(100000, 'x') + "\n") == CLogFile::LOG_WRITE_ERROR
+                            ? CLogFile::LOG_WRITE_ERROR
+                            : log.Flush();
+    ::setrlimit(RLIMIT_FSIZE, &old);
+    std::signal(SIGXFSZ, oldHandler);
+    EXPECT_EQ(flushed, CLogFile::LOG_WRITE_ERROR);
+}
+
 TEST_F(LogFileTest, TextModeHasNoLineLimit) {
     settings.m_bFileExcel = 0;
     ASSERT_EQ(log.Open(true, false), CLogFile::LOG_OK);

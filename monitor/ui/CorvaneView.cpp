@@ -1,0 +1,584 @@
+#include "monitor/ui/CorvaneView.h"
+
+#include "monitor/FilterTable.h"
+#include "monitor/LogFile.h"
+#include "monitor/StatLines.h"
+#include "monitor/ui/LogListView.h"
+#include "monitor/ui/MonitorStatusBar.h"
+#include "monitor/ui/PleaseWaitWindow.h"
+#include "monitor/ui/PortText.h"
+#include "monitor/ui/WindowMessages.h"
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QClipboard>
+#include <QComboBox>
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMenu>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QScopedValueRollback>
+#include <QSignalBlocker>
+#include <QSplitter>
+#include <QVBoxLayout>
+
+#include <cstdio>
+
+using TelegramStructure::BasicTelegram;
+
+namespace {
+
+const char* const CONNECT_TEXT = "&Connect";
+const char* const DISCONNECT_TEXT = "Dis&connect";
+
+// Controls of functions that come with later program versions: filter editing, port and
+// module detection, the statistics and log file commands.
+const std::set<int>& PendingControls() {
+    static const std::set<int> ids{
+        CCorvaneView::IDC_ALLOW,         CCorvaneView::IDC_BLOCK,
+        CCorvaneView::IDC_ENABLE_FILTER, CCorvaneView::IDC_SAVE_FILTER,
+        CCorvaneView::IDC_LOAD_FILTER,   CCorvaneView::IDC_DELETE_ALL,
+        CCorvaneView::IDC_DETECT,        CCorvaneView::IDC_REFRESH,
+        CCorvaneView::IDC_CLEAR_STAT,    CCorvaneView::IDC_CLEAR_ALL,
+        CCorvaneView::IDC_SET_LOG_PATH,
+    };
+    return ids;
+}
+
+QString Number(const char* format, unsigned long long value) {
+    char text[32];
+    std::snprintf(text, sizeof text, format, value);
+    return QString::fromLatin1(text);
+}
+
+} // namespace
+
+CCorvaneView::CCorvaneView(CLinkwell& link, CSettingsStore& settings, CMessageService& messages,
+                           QWidget* parent)
+    : QWidget(parent), m_link(link), m_settings(settings), m_messages(messages), m_notify(this),
+      m_monitorLink(link, settings, messages), m_logList(settings.m_iMaxLogLineListCtrl) {
+    BuildForm();
+    SetupLists();
+    m_pleaseWait = new CPleaseWaitWindow(this);
+    m_pollTimer.setInterval(POLL_INTERVAL_MS);
+    connect(&m_pollTimer, &QTimer::timeout, this, &CCorvaneView::PollReceiveBuffer);
+    FillPortList();
+    SelectModuleType(QString::fromStdString(m_settings.m_sReceiverType));
+}
+
+CCorvaneView::~CCorvaneView() {
+    m_pollTimer.stop();
+    m_notify.Detach();
+    m_monitorLink.Shutdown();
+}
+
+// --- Form --------------------------------------------------------------------------------------
+
+void CCorvaneView::AddControl(int id, QWidget* widget) {
+    widget->setObjectName(QStringLiteral("control%1").arg(id));
+    m_controls[id] = widget;
+    if (IsPending(id))
+        widget->setEnabled(false);
+}
+
+QWidget* CCorvaneView::Control(int id) const {
+    const auto it = m_controls.find(id);
+    return it == m_controls.end() ? nullptr : it->second;
+}
+
+bool CCorvaneView::IsPending(int id) {
+    return PendingControls().count(id) != 0;
+}
+
+void CCorvaneView::SetControlEnabled(int id, bool enabled) {
+    if (QWidget* control = Control(id))
+        control->setEnabled(enabled && !IsPending(id));
+}
+
+void CCorvaneView::BuildForm() {
+    auto* top = new QHBoxLayout;
+    m_portCombo = new QComboBox(this);
+    m_portCombo->setEditable(true);
+    m_portCombo->setInsertPolicy(QComboBox::NoInsert);
+    m_portCombo->setMinimumContentsLength(28);
+    m_portCombo->setToolTip(tr("Serial port; any device path may be typed in"));
+    AddControl(IDC_PORT, m_portCombo);
+    m_moduleCombo = new QComboBox(this);
+    for (const ModuleType& type : kModuleTypes)
+        m_moduleCombo->addItem(QString::fromLatin1(type.m_name));
+    AddControl(IDC_MODULE, m_moduleCombo);
+    m_connectButton = new QPushButton(QString::fromLatin1(CONNECT_TEXT), this);
+    AddControl(IDC_CONNECT, m_connectButton);
+    auto* detect = new QPushButton(QStringLiteral("D&etect"), this);
+    AddControl(IDC_DETECT, detect);
+    auto* refresh = new QPushButton(QStringLiteral("&Refresh"), this);
+    refresh->hide();
+    AddControl(IDC_REFRESH, refresh);
+    auto* portLabel = new QLabel(QStringLiteral("Port:"), this);
+    portLabel->setBuddy(m_portCombo);
+    auto* moduleLabel = new QLabel(QStringLiteral("Module:"), this);
+    top->addWidget(portLabel);
+    top->addWidget(m_portCombo, 2);
+    top->addSpacing(12);
+    top->addWidget(moduleLabel);
+    top->addWidget(m_moduleCombo, 1);
+    top->addSpacing(12);
+    top->addWidget(m_connectButton);
+    top->addWidget(detect);
+    top->addWidget(refresh);
+    top->addStretch(1);
+
+    // Log list with its own buttons.
+    m_logView = new CLogListView(this);
+    AddControl(IDC_LOG_LIST, m_logView);
+    auto* logButtons = new QHBoxLayout;
+    logButtons->addWidget(new QLabel(QStringLiteral("Log window:"), this));
+    logButtons->addStretch(1);
+    auto* autofitLog = new QPushButton(QStringLiteral("Autofit"), this);
+    AddControl(IDC_AUTOFIT_LOG, autofitLog);
+    auto* restore = new QPushButton(QStringLiteral("Restore"), this);
+    AddControl(IDC_RESTORE, restore);
+    auto* autoscrollLog = new QCheckBox(QStringLiteral("Autoscroll"), this);
+    AddControl(IDC_AUTOSCROLL_LOG, autoscrollLog);
+    auto* clearLog = new QPushButton(QStringLiteral("Clear Log"), this);
+    AddControl(IDC_CLEAR_LOG, clearLog);
+    for (QWidget* w : {static_cast<QWidget*>(autofitLog), static_cast<QWidget*>(restore),
+                       static_cast<QWidget*>(autoscrollLog), static_cast<QWidget*>(clearLog)})
+        logButtons->addWidget(w);
+    auto* logPane = new QWidget(this);
+    auto* logLayout = new QVBoxLayout(logPane);
+    logLayout->setContentsMargins(0, 0, 0, 0);
+    logLayout->addLayout(logButtons);
+    logLayout->addWidget(m_logView, 1);
+
+    // Statistics list.
+    m_statView = new CLogListView(this);
+    AddControl(IDC_STAT_LIST, m_statView);
+    auto* statButtons = new QHBoxLayout;
+    statButtons->addWidget(new QLabel(QStringLiteral("Statistics window:"), this));
+    statButtons->addStretch(1);
+    auto* autofitStat = new QPushButton(QStringLiteral("Autofit"), this);
+    AddControl(IDC_AUTOFIT_STAT, autofitStat);
+    auto* autoscrollStat = new QCheckBox(QStringLiteral("Autoscroll"), this);
+    AddControl(IDC_AUTOSCROLL_STAT, autoscrollStat);
+    auto* clearStat = new QPushButton(QStringLiteral("Clear Stat"), this);
+    AddControl(IDC_CLEAR_STAT, clearStat);
+    statButtons->addWidget(autofitStat);
+    statButtons->addWidget(autoscrollStat);
+    statButtons->addWidget(clearStat);
+    auto* statPane = new QWidget(this);
+    auto* statLayout = new QVBoxLayout(statPane);
+    statLayout->setContentsMargins(0, 0, 0, 0);
+    statLayout->addLayout(statButtons);
+    statLayout->addWidget(m_statView, 1);
+
+    // Filter.
+    auto* filterBox = new QGroupBox(QStringLiteral("Filter"), this);
+    auto* filterLayout = new QVBoxLayout(filterBox);
+    auto* modeRow = new QHBoxLayout;
+    auto* allow = new QRadioButton(QStringLiteral("Allow"), filterBox);
+    auto* block = new QRadioButton(QStringLiteral("Block"), filterBox);
+    allow->setChecked(true);
+    auto* enableFilter = new QCheckBox(QStringLiteral("Enable Filter"), filterBox);
+    AddControl(IDC_ALLOW, allow);
+    AddControl(IDC_BLOCK, block);
+    AddControl(IDC_ENABLE_FILTER, enableFilter);
+    modeRow->addWidget(allow);
+    modeRow->addWidget(block);
+    modeRow->addStretch(1);
+    modeRow->addWidget(enableFilter);
+    m_filterView = new CLogListView(filterBox);
+    AddControl(IDC_FILTER_LIST, m_filterView);
+    auto* filterButtons = new QHBoxLayout;
+    auto* saveFilter = new QPushButton(QStringLiteral("Save filter"), filterBox);
+    auto* loadFilter = new QPushButton(QStringLiteral("Load filter"), filterBox);
+    auto* deleteAll = new QPushButton(QStringLiteral("&Delete all"), filterBox);
+    AddControl(IDC_SAVE_FILTER, saveFilter);
+    AddControl(IDC_LOAD_FILTER, loadFilter);
+    AddControl(IDC_DELETE_ALL, deleteAll);
+    filterButtons->addWidget(saveFilter);
+    filterButtons->addWidget(loadFilter);
+    filterButtons->addWidget(deleteAll);
+    filterLayout->addLayout(modeRow);
+    filterLayout->addWidget(m_filterView, 1);
+    filterLayout->addLayout(filterButtons);
+
+    // Log file options and the general clearing.
+    auto* fileBox = new QGroupBox(QStringLiteral("Log file"), this);
+    auto* fileLayout = new QVBoxLayout(fileBox);
+    auto* setLogPath = new QPushButton(QStringLiteral("Set Log path"), fileBox);
+    auto* csv = new QCheckBox(QStringLiteral("Log File CSV"), fileBox);
+    auto* raw = new QCheckBox(QStringLiteral("Log Raw Bytes"), fileBox);
+    auto* comment = new QPlainTextEdit(fileBox);
+    comment->setPlaceholderText(QStringLiteral("Comment for the log file"));
+    comment->setTabChangesFocus(true);
+    auto* clearAll = new QPushButton(QStringLiteral("Clear &All"), fileBox);
+    AddControl(IDC_SET_LOG_PATH, setLogPath);
+    AddControl(IDC_LOG_CSV, csv);
+    AddControl(IDC_LOG_RAW_BYTES, raw);
+    AddControl(IDC_COMMENT, comment);
+    AddControl(IDC_CLEAR_ALL, clearAll);
+    fileLayout->addWidget(setLogPath);
+    fileLayout->addWidget(csv);
+    fileLayout->addWidget(raw);
+    fileLayout->addWidget(comment, 1);
+    fileLayout->addWidget(clearAll);
+
+    auto* lower = new QSplitter(Qt::Horizontal, this);
+    lower->addWidget(statPane);
+    lower->addWidget(filterBox);
+    lower->addWidget(fileBox);
+    lower->setStretchFactor(0, 4);
+    lower->setStretchFactor(1, 2);
+    lower->setStretchFactor(2, 1);
+    auto* split = new QSplitter(Qt::Vertical, this);
+    split->addWidget(logPane);
+    split->addWidget(lower);
+    split->setStretchFactor(0, 3);
+    split->setStretchFactor(1, 2);
+
+    auto* layout = new QVBoxLayout(this);
+    layout->addLayout(top);
+    layout->addWidget(split, 1);
+
+    // Settings-bound check boxes.
+    csv->setChecked(m_settings.m_bFileExcel != 0);
+    raw->setChecked(m_settings.m_bFileAddSerialProtocolToLogFile != 0);
+    autoscrollLog->setChecked(m_settings.m_bAutoscrollLog != 0);
+    autoscrollStat->setChecked(m_settings.m_bAutoscrollStat != 0);
+    connect(csv, &QCheckBox::toggled, this, [this](bool on) { m_settings.m_bFileExcel = on; });
+    connect(raw, &QCheckBox::toggled, this,
+            [this](bool on) { m_settings.m_bFileAddSerialProtocolToLogFile = on; });
+    connect(autoscrollLog, &QCheckBox::toggled, this, [this](bool on) {
+        m_settings.m_bAutoscrollLog = on;
+        m_logView->SetAutoscroll(on);
+    });
+    connect(autoscrollStat, &QCheckBox::toggled, this, [this](bool on) {
+        m_settings.m_bAutoscrollStat = on;
+        m_statView->SetAutoscroll(on);
+    });
+
+    connect(m_connectButton, &QPushButton::clicked, this, &CCorvaneView::ToggleConnection);
+    connect(clearLog, &QPushButton::clicked, this, [this] { m_logList.ClearLines(); });
+    connect(autofitLog, &QPushButton::clicked, this, [this] {
+        m_logView->AutofitColumns();
+        ApplyModuleTypeWidths();
+    });
+    connect(autofitStat, &QPushButton::clicked, this, [this] {
+        m_statView->AutofitColumns();
+        ApplyModuleTypeWidths();
+    });
+    connect(restore, &QPushButton::clicked, this, [this] {
+        m_settings.RestoreLogColWidths();
+        ApplyLogWidths();
+    });
+    connect(m_portCombo, &QComboBox::currentTextChanged, this,
+            [this](const QString& text) { m_settings.m_sComPortNum = text.toStdString(); });
+    connect(m_moduleCombo, &QComboBox::currentTextChanged, this,
+            [this](const QString& text) { SelectModuleType(text); });
+}
+
+void CCorvaneView::SetupLists() {
+    m_logView->setModel(&m_logList.Model());
+    m_logView->SetAutoscroll(m_settings.m_bAutoscrollLog != 0);
+    connect(m_logView, &CLogListView::ColumnWidthChanged, this, [this](int column, int width) {
+        if (column >= 0 && column < static_cast<int>(CSettingsStore::LOG_COL_COUNT))
+            m_settings.m_LogColWidth[static_cast<std::size_t>(column)] = width;
+    });
+    connect(m_logView, &CLogListView::ContextMenuRequested, this, &CCorvaneView::OnLogContextMenu);
+
+    for (const monitor::StatListColumn& column : monitor::kStatListColumns)
+        m_statModel.InsertColumn(-1, QString::fromLatin1(column.title),
+                                 QString::fromLatin1(column.toolTip));
+    m_statModel.SetLineLimit(m_settings.m_iMaxStatLineListCtrl);
+    m_statView->setModel(&m_statModel);
+    m_statView->SetAutoscroll(m_settings.m_bAutoscrollStat != 0);
+    for (int column = 0; column < monitor::kStatColumnCount; ++column)
+        m_statView->SetColumnWidth(column, monitor::StatColumnWidth(column, false));
+
+    for (const monitor::FilterListColumn& column : monitor::kFilterListColumns)
+        m_filterModel.InsertColumn(-1, QString::fromLatin1(column.title));
+    m_filterModel.SetLineLimit(monitor::kFilterLineCount);
+    m_filterView->setModel(&m_filterModel);
+    for (int column = 0; column < monitor::kFilterColumnCount; ++column)
+        m_filterView->SetColumnWidth(
+            column, monitor::kFilterListColumns[static_cast<std::size_t>(column)].width);
+
+    ApplyLogWidths();
+}
+
+void CCorvaneView::ApplyLogWidths() {
+    for (int column = 0; column <= m_logList.LastColumn(); ++column) {
+        const int width = column < static_cast<int>(CSettingsStore::LOG_COL_COUNT)
+                              ? m_settings.m_LogColWidth[static_cast<std::size_t>(column)]
+                              : 40;
+        m_logView->SetColumnWidth(column, width);
+    }
+    ApplyModuleTypeWidths();
+}
+
+void CCorvaneView::ApplyModuleTypeWidths() {
+    const bool sub = m_moduleType->m_id == kModuleTypeSubtelegramReceiver;
+    for (const auto& [column, width] : m_logList.ModuleTypeWidths(sub))
+        m_logView->SetColumnWidth(column, width);
+    for (int column = monitor::STAT_COL_MAXSUB; column <= monitor::STAT_COL_AVGSUB; ++column)
+        m_statView->SetColumnWidth(column, monitor::StatColumnWidth(column, sub));
+}
+
+void CCorvaneView::SelectModuleType(const QString& name) {
+    m_moduleType = &FindModuleType(name.toStdString());
+    m_settings.m_sReceiverType = m_moduleType->m_name;
+    const int index = m_moduleCombo->findText(QString::fromLatin1(m_moduleType->m_name));
+    if (index >= 0 && index != m_moduleCombo->currentIndex()) {
+        const QSignalBlocker block(m_moduleCombo);
+        m_moduleCombo->setCurrentIndex(index);
+    }
+    ApplyModuleTypeWidths();
+}
+
+void CCorvaneView::SetStatusBar(CMonitorStatusBar* statusBar) {
+    m_statusBar = statusBar;
+}
+
+void CCorvaneView::SetStatusText(int part, const QString& text) {
+    if (m_statusBar)
+        m_statusBar->SetStatusText(part, text);
+}
+
+void CCorvaneView::SetStatusIcon(int part, bool on) {
+    if (m_statusBar)
+        m_statusBar->SetStatusIcon(part, on);
+}
+
+// --- Ports and the link ------------------------------------------------------------------------
+
+void CCorvaneView::FillPortList() {
+    CStringArray ports;
+    m_link.EnumPorts(ports);
+    const QString stored = QString::fromStdString(m_settings.m_sComPortNum);
+    const QSignalBlocker block(m_portCombo);
+    m_portCombo->clear();
+    int selected = -1;
+    for (const std::string& port : ports) {
+        const QString text = QString::fromStdString(port);
+        if (selected < 0 && !stored.isEmpty() && text.startsWith(stored))
+            selected = m_portCombo->count();
+        m_portCombo->addItem(text);
+    }
+    if (m_portCombo->count() == 0)
+        m_portCombo->setEditText(stored); // nothing listed: keep the port the user chose last
+    else
+        m_portCombo->setCurrentIndex(selected >= 0 ? selected : 0);
+}
+
+void CCorvaneView::PreselectPort(const QString& device) {
+    for (int i = 0; i < m_portCombo->count(); ++i) {
+        if (QString::fromStdString(
+                monitor::PortNameFromComboText(m_portCombo->itemText(i).toStdString())) == device) {
+            m_portCombo->setCurrentIndex(i);
+            return;
+        }
+    }
+    m_portCombo->setEditText(device);
+}
+
+QString CCorvaneView::PortText() const {
+    return m_portCombo->currentText();
+}
+
+void CCorvaneView::ToggleConnection() {
+    if (m_bSwitching)
+        return; // a toggle that arrives while the please-wait window paints
+    if (m_bConnected)
+        Disconnect();
+    else
+        Connect();
+}
+
+bool CCorvaneView::Connect() {
+    if (m_bConnected || m_bSwitching)
+        return m_bConnected;
+    const QScopedValueRollback<bool> busy(m_bSwitching, true);
+    SetControlEnabled(IDC_CLEAR_ALL, true);
+    if (!m_monitorLink.Open(PortText().toStdString(), &m_notify,
+                            {UM_TELEGRAM_BUFFERED, UM_RECEIVE_ERROR}))
+        return false;
+
+    m_errors.Reset();
+    m_lastBufCount = 0;
+    if (m_statusBar) {
+        m_statusBar->Rebuild(true);
+        m_statusBar->SetStatusText(CMonitorStatusBar::PART_START_TIME,
+                                   CMonitorStatusBar::TimeText(CLogFile::LocalTimeNow()));
+    }
+    m_pollTimer.start();
+
+    SelectModuleType(m_moduleCombo->currentText());
+    for (int id : {IDC_REFRESH, IDC_DETECT, IDC_PORT, IDC_MODULE, IDC_LOG_CSV, IDC_SET_LOG_PATH})
+        SetControlEnabled(id, false);
+    m_bNewLogFile = false;
+    m_bConnected = true;
+    m_connectButton->setText(QString::fromLatin1(DISCONNECT_TEXT));
+    return true;
+}
+
+void CCorvaneView::Disconnect() {
+    if (!m_bConnected || m_bSwitching)
+        return;
+    const QScopedValueRollback<bool> busy(m_bSwitching, true);
+    SetControlEnabled(IDC_CLEAR_ALL, true);
+    m_pleaseWait->ShowText(QStringLiteral("PLEASE WAIT ...\nClearing Receiving Buffers ..."));
+    m_pollTimer.stop();
+    m_monitorLink.Close();
+
+    BasicTelegram telegram;
+    UINT count = 0;
+    while (m_monitorLink.TakeTelegram(telegram, count))
+        ProcessTelegram(telegram);
+
+    // "Log File CSV" and "Set Log path" stay disabled: the log file of this run exists now.
+    for (int id : {IDC_REFRESH, IDC_DETECT, IDC_PORT, IDC_MODULE})
+        SetControlEnabled(id, true);
+    m_bConnected = false;
+    m_connectButton->setText(QString::fromLatin1(CONNECT_TEXT));
+    m_pleaseWait->Remove();
+}
+
+// --- Receiving ---------------------------------------------------------------------------------
+
+void CCorvaneView::PollReceiveBuffer() {
+    BasicTelegram telegram;
+    for (;;) {
+        UINT count = 0;
+        const bool taken = m_monitorLink.TakeTelegram(telegram, count);
+        if (count != m_lastBufCount) {
+            SetStatusText(CMonitorStatusBar::PART_RBUF, Number("%.4llu", count));
+            m_lastBufCount = count;
+        }
+        if (!taken)
+            break;
+        const BasicTelegram copy(telegram);
+        ProcessTelegram(copy);
+    }
+}
+
+void CCorvaneView::ProcessTelegram(const BasicTelegram& telegram) {
+    if (telegram.m_errorCode != TelegramStructure::RESULT_OK) {
+        m_errors.Count(telegram.m_errorCode);
+        ShowErrorCount();
+        SetStatusIcon(CMonitorStatusBar::PART_ICON_ERRORS, true);
+        return;
+    }
+    switch (telegram.m_kind) {
+    case 0:
+    case 1:
+    case 2:
+    case 3:
+    case 6:
+        m_logList.AddTelegramLine(telegram);
+        break;
+    case TelegramStructure::KIND_RCT:
+        if (m_settings.m_bShowRCT)
+            m_logList.AddTelegramLine(telegram);
+        break;
+    default:
+        break;
+    }
+}
+
+void CCorvaneView::ProcessSentTelegram(const BasicTelegram& telegram) {
+    if (CLogList::ShowsSentTelegram(telegram.m_kind, m_settings.m_bShowTRT != 0,
+                                    m_settings.m_bShowTCT != 0))
+        m_logList.AddTelegramLine(telegram);
+}
+
+void CCorvaneView::ShowErrorCount() {
+    SetStatusText(CMonitorStatusBar::PART_ERRORS, Number("%.7llu", m_errors.Sum()));
+}
+
+void CCorvaneView::customEvent(QEvent* event) {
+    if (event->type() != CNotifyEvent::EventType()) {
+        QWidget::customEvent(event);
+        return;
+    }
+    auto* notify = static_cast<CNotifyEvent*>(event);
+    switch (notify->Message()) {
+    case UM_RECEIVE_ERROR:
+        if (notify->WParam() == TelegramStructure::ERR_BUFFER_OVERFLOW) {
+            m_errors.Count(TelegramStructure::ERR_BUFFER_OVERFLOW);
+            SetStatusIcon(CMonitorStatusBar::PART_ICON_RAW_OVERFLOW, true);
+            ShowErrorCount();
+        }
+        break;
+    case UM_TELEGRAM_SENT:
+        if (const auto telegram = notify->TakeTelegram())
+            ProcessSentTelegram(*telegram);
+        break;
+    case UM_TOGGLE_LINK:
+        ToggleConnection();
+        break;
+    case UM_UPDATE_NOTICE:
+        if (const auto text = notify->TakeText())
+            AddInfoLine(*text);
+        break;
+    default: // UM_TELEGRAM_BUFFERED: the poll timer takes the telegrams
+        break;
+    }
+}
+
+// --- Log window --------------------------------------------------------------------------------
+
+int CCorvaneView::AddLogLine(const std::vector<std::string>& texts, DWORD colour) {
+    return m_logList.AddLogLine(texts, colour);
+}
+
+int CCorvaneView::AddLogColumn(const std::string& heading, const std::string& toolTip, int width) {
+    const int column = m_logList.AddLogColumn(heading, toolTip);
+    m_logView->SetColumnWidth(column, width);
+    return column;
+}
+
+void CCorvaneView::AddInfoLine(const std::string& text) {
+    m_logList.AddInfoLine(text);
+}
+
+void CCorvaneView::ClearLogWindow() {
+    m_logList.ClearLogWindow();
+}
+
+QMenu* CCorvaneView::CreateLogContextMenu(int line, int column, QWidget* parent) {
+    auto* menu = new QMenu(parent);
+    const CLogListModel& model = m_logList.Model();
+    const QString cell = model.ItemText(line, column);
+
+    // Adding to the filter comes with the filter editing; shown, but not offered yet.
+    QAction* filter = menu->addAction(CLogList::FilterColumnOf(column) != 0 && !cell.isEmpty()
+                                          ? QStringLiteral("Add to filter: '%1'").arg(cell)
+                                          : QStringLiteral("Add to filter:"));
+    filter->setEnabled(false);
+
+    QAction* hide =
+        menu->addAction(QStringLiteral("Hide column: '%1'").arg(model.ColumnTitle(column)));
+    connect(hide, &QAction::triggered, this, [this, column] { m_logView->HideColumn(column); });
+    menu->addSeparator();
+    const auto addCopy = [&](const QString& text, QString (CLogList::*build)(int) const) {
+        QAction* action = menu->addAction(text);
+        connect(action, &QAction::triggered, this, [this, line, build] {
+            QApplication::clipboard()->setText((m_logList.*build)(line));
+        });
+    };
+    addCopy(QStringLiteral("Copy to CLIP CSL"), &CLogList::CopyTextCsl);
+    addCopy(QStringLiteral("Copy to CLIP Term"), &CLogList::CopyTextTerm);
+    addCopy(QStringLiteral("Copy to CLIP Raw"), &CLogList::CopyTextRaw);
+    return menu;
+}
+
+void CCorvaneView::OnLogContextMenu(int line, int column, const QPoint& globalPos) {
+    QMenu* menu = CreateLogContextMenu(line, column, this);
+    menu->setAttribute(Qt::WA_DeleteOnClose);
+    menu->popup(globalPos);
+}

@@ -1,0 +1,164 @@
+#include "monitor/ui/MonitorStatusBar.h"
+
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QPainter>
+#include <QPixmap>
+
+#include <cstdio>
+
+namespace {
+
+constexpr int ICON_SIZE = 14;
+
+// Off: a grey dot. On: a red dot with a light rim, seen at a glance.
+QIcon MakeStatusIcon(bool on) {
+    QPixmap pixmap(ICON_SIZE, ICON_SIZE);
+    pixmap.fill(Qt::transparent);
+    QPainter painter(&pixmap);
+    painter.setRenderHint(QPainter::Antialiasing);
+    painter.setPen(on ? QColor(255, 200, 200) : QColor(150, 150, 150));
+    painter.setBrush(on ? QColor(220, 30, 30) : QColor(200, 200, 200));
+    painter.drawEllipse(1, 1, ICON_SIZE - 2, ICON_SIZE - 2);
+    return QIcon(pixmap);
+}
+
+bool ValidPart(int part) {
+    return part >= 0 && part < CMonitorStatusBar::PART_COUNT;
+}
+
+} // namespace
+
+CMonitorStatusBar::CMonitorStatusBar(QWidget* parent)
+    : QStatusBar(parent), m_iconOff(MakeStatusIcon(false)), m_iconOnImage(MakeStatusIcon(true)) {
+    setSizeGripEnabled(true);
+    // The parts have fixed pixel widths; a compact font lets their texts fit.
+    QFont compact = font();
+    compact.setPixelSize(11);
+    setFont(compact);
+    // One row of labels as a single item, so that every part gets exactly its own frame.
+    auto* row = new QWidget(this);
+    auto* layout = new QHBoxLayout(row);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(0);
+    for (int part = 0; part < PART_COUNT; ++part) {
+        auto* label = new QLabel(row);
+        label->setObjectName(QStringLiteral("statusPart%1").arg(part));
+        label->setFrameStyle(HasBorder(part) ? QFrame::Panel | QFrame::Sunken : QFrame::NoFrame);
+        label->setToolTip(PartToolTip(part));
+        if (IsIconPart(part))
+            label->setAlignment(Qt::AlignCenter);
+        const int width = PartWidth(part);
+        if (width >= 0)
+            label->setFixedWidth(width);
+        layout->addWidget(label, width >= 0 ? 0 : 1);
+        m_parts[static_cast<std::size_t>(part)] = label;
+        if (IsIconPart(part))
+            SetStatusIcon(part, false);
+    }
+    addWidget(row, 1);
+    Rebuild(true);
+}
+
+void CMonitorStatusBar::Rebuild(bool withTimes) {
+    SetStatusText(PART_FLAGS, QStringLiteral("Flags:   "));
+    SetStatusText(5, QStringLiteral("   "));
+    SetStatusText(PART_ERRORS_TITLE, QStringLiteral("Errors:  "));
+    SetStatusText(PART_ERRORS, QStringLiteral("0000000"));
+    SetStatusText(9, QStringLiteral("   "));
+    SetStatusText(PART_RBUF_TITLE, QStringLiteral("RBuf:  "));
+    SetStatusText(PART_RBUF, QStringLiteral("0000"));
+    const QString none = QString::fromLatin1(NO_TIME);
+    SetStatusText(12, withTimes ? QStringLiteral("   ") : QString());
+    SetStatusText(PART_START_TITLE, withTimes ? QStringLiteral("StartTime:") : QString());
+    SetStatusText(PART_START_TIME, withTimes ? none : QString());
+    SetStatusText(15, withTimes ? QStringLiteral("   ") : QString());
+    SetStatusText(PART_SCHEDULED_TITLE, withTimes ? QStringLiteral("ScheduledTime:") : QString());
+    SetStatusText(PART_SCHEDULED_TIME, withTimes ? none : QString());
+    SetStatusText(18, QStringLiteral("   "));
+}
+
+void CMonitorStatusBar::SetStatusText(int part, const QString& text) {
+    if (ValidPart(part) && !IsIconPart(part))
+        m_parts[static_cast<std::size_t>(part)]->setText(text);
+}
+
+void CMonitorStatusBar::SetStatusIcon(int part, bool on) {
+    if (!ValidPart(part) || !IsIconPart(part))
+        return;
+    QLabel* label = m_parts[static_cast<std::size_t>(part)];
+    m_iconOn[static_cast<std::size_t>(part)] = on;
+    label->setPixmap((on ? m_iconOnImage : m_iconOff).pixmap(ICON_SIZE, ICON_SIZE));
+    if (label->isVisible())
+        label->repaint();
+}
+
+QString CMonitorStatusBar::StatusText(int part) const {
+    return ValidPart(part) ? m_parts[static_cast<std::size_t>(part)]->text() : QString();
+}
+
+bool CMonitorStatusBar::IsStatusIconOn(int part) const {
+    return ValidPart(part) && m_iconOn[static_cast<std::size_t>(part)];
+}
+
+bool CMonitorStatusBar::IsIconPart(int part) {
+    return (part >= PART_ICON_STAT_OVERFLOW && part <= PART_ICON_RAW_OVERFLOW) ||
+           part == PART_ICON_ERRORS;
+}
+
+bool CMonitorStatusBar::HasBorder(int part) {
+    switch (part) {
+    case 0:
+    case 5:
+    case 6:
+    case 9:
+    case 10:
+    case 12:
+    case 13:
+    case 15:
+    case 16:
+    case 18:
+        return false;
+    default:
+        return ValidPart(part);
+    }
+}
+
+QString CMonitorStatusBar::PartToolTip(int part) {
+    switch (part) {
+    case PART_FLAGS:
+        return QStringLiteral("Overflow flags");
+    case PART_ICON_STAT_OVERFLOW:
+        return QStringLiteral("Indicates an overflow during statistical calculation");
+    case PART_ICON_LOG_WRITE_ERROR:
+        return QStringLiteral("There was an error while writing data to log file");
+    case PART_ICON_EXCEL_OVERFLOW:
+        return QStringLiteral("Inidcates that during Excel compatible mode there was more lines "
+                              "than 65535 in log file written.");
+    case PART_ICON_RAW_OVERFLOW:
+        return QStringLiteral("Indicates an overflow in RAW telegram buffer");
+    case PART_ICON_ERRORS:
+        return QStringLiteral("Indicates number of errors during receiving. NOTE: Number of "
+                              "errors is not the number of lost telegrams!");
+    default:
+        return {};
+    }
+}
+
+int CMonitorStatusBar::PartWidth(int part) {
+    if (!ValidPart(part) || part == PART_COUNT - 1)
+        return -1;
+    const int left = part == 0 ? 0 : RIGHT_EDGES[static_cast<std::size_t>(part - 1)];
+    return RIGHT_EDGES[static_cast<std::size_t>(part)] - left;
+}
+
+QLabel* CMonitorStatusBar::PartLabel(int part) const {
+    return ValidPart(part) ? m_parts[static_cast<std::size_t>(part)] : nullptr;
+}
+
+QString CMonitorStatusBar::TimeText(const SYSTEMTIME& time) {
+    char text[64];
+    std::snprintf(text, sizeof text, "%02d.%02d.%02d - %02d:%02d:%02d", time.wDay, time.wMonth,
+                  time.wYear, time.wHour, time.wMinute, time.wSecond);
+    return QString::fromLatin1(text);
+}

@@ -1,0 +1,76 @@
+#pragma once
+
+#include "linkwell/Types.h"
+
+#include <QIcon>
+#include <QStatusBar>
+#include <QString>
+
+#include <array>
+
+class QLabel;
+
+// The status bar of the main window with the monitor's 21 parts: overflow flag icons, the
+// receive error count, the fill level of the library's receive buffer, and the start and
+// scheduled times of receiving. Parts are counted from 0; each has a fixed width (the last
+// one takes the rest of the bar). Icon parts show an off or an on icon.
+//
+// Threads: the user-interface thread.
+class CMonitorStatusBar : public QStatusBar {
+    Q_OBJECT
+
+public:
+    static constexpr int PART_COUNT = 21;
+    enum EPart : int {
+        PART_FLAGS = 0,
+        PART_ICON_STAT_OVERFLOW = 1,
+        PART_ICON_LOG_WRITE_ERROR = 2,
+        PART_ICON_EXCEL_OVERFLOW = 3,
+        PART_ICON_RAW_OVERFLOW = 4,
+        PART_ERRORS_TITLE = 6,
+        PART_ERRORS = 7,
+        PART_ICON_ERRORS = 8,
+        PART_RBUF_TITLE = 10,
+        PART_RBUF = 11,
+        PART_START_TITLE = 13,
+        PART_START_TIME = 14,
+        PART_SCHEDULED_TITLE = 16,
+        PART_SCHEDULED_TIME = 17,
+    };
+    // Right edges of parts 0 to 19 in pixels; part 20 takes the rest.
+    static constexpr std::array<int, PART_COUNT - 1> RIGHT_EDGES{40,  60,  80,  100, 120, 150, 190,
+                                                                 240, 260, 310, 340, 370, 400, 460,
+                                                                 590, 620, 700, 830, 920, 930};
+    static constexpr const char* NO_TIME = "00.00.0000 - 00:00:00";
+
+    explicit CMonitorStatusBar(QWidget* parent = nullptr);
+
+    // Writes the initial texts of the parts: "Flags:   ", "Errors:  " "0000000", "RBuf:  "
+    // "0000" and the blank separators. With `withTimes` the start-time parts read
+    // "StartTime:" and "ScheduledTime:" with NO_TIME; otherwise they are empty. Icons keep
+    // their state.
+    void Rebuild(bool withTimes);
+
+    // Both do nothing for a part that does not exist.
+    void SetStatusText(int part, const QString& text);
+    // Shows the on or off icon and redraws at once.
+    void SetStatusIcon(int part, bool on);
+
+    QString StatusText(int part) const;
+    bool IsStatusIconOn(int part) const;
+    static bool IsIconPart(int part);
+    static bool HasBorder(int part);
+    static QString PartToolTip(int part);
+    // Fixed width of a part; -1 for the last part, which stretches.
+    static int PartWidth(int part);
+    QLabel* PartLabel(int part) const;
+
+    // "dd.mm.yyyy - hh:mm:ss" for the start- and scheduled-time parts.
+    static QString TimeText(const SYSTEMTIME& time);
+
+private:
+    std::array<QLabel*, PART_COUNT> m_parts{};
+    std::array<bool, PART_COUNT> m_iconOn{};
+    QIcon m_iconOff;
+    QIcon m_iconOnImage;
+};

@@ -1,0 +1,9 @@
+#include "monitor/ui/PortText.h"
+
+namespace monitor {
+
+std::string PortNameFromComboText(std::string_view text) {
+    return std::string(text.substr(0, text.find(" - ")));
+}
+
+} // namespace monitor

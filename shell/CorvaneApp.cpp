@@ -1,0 +1,74 @@
+#include "shell/CorvaneApp.h"
+
+#include "shell/MainFrame.h"
+#include "shell/ModulCom.h"
+#include "shell/SplashWindow.h"
+
+#include "monitor/SettingsStore.h"
+#include "monitor/ui/CorvaneView.h"
+#include "monitor/ui/QtMessageService.h"
+
+#include <QApplication>
+#include <QGuiApplication>
+#include <QScreen>
+#include <QTimer>
+
+#include <algorithm>
+#include <cctype>
+
+namespace {
+
+bool SameName(const std::string& a, const std::string& b) {
+    return std::equal(a.begin(), a.end(), b.begin(), b.end(), [](char x, char y) {
+        return std::tolower(static_cast<unsigned char>(x)) ==
+               std::tolower(static_cast<unsigned char>(y));
+    });
+}
+
+} // namespace
+
+CCorvaneApp::CCorvaneApp(SCommandLineOptions options)
+    : m_options(std::move(options)),
+      m_messages(std::make_unique<CQtMessageService>(QStringLiteral("Corvane"))) {
+    CSettingsStore& settings = CSettingsStore::Instance();
+    settings.LoadAll();
+    InitDevice();
+    m_frame = std::make_unique<CMainFrame>(ModulCom::ref(nullptr), settings, *m_messages);
+    m_messages->SetParent(m_frame.get());
+}
+
+CCorvaneApp::~CCorvaneApp() {
+    // The view stops receiving when it goes; only then may the module object go.
+    m_frame.reset();
+    CSettingsStore::Instance().SaveAll();
+    ModulCom::DeleteInstance();
+    CSettingsStore::DeleteInstance();
+}
+
+void CCorvaneApp::InitDevice() {
+    CSettingsStore& settings = CSettingsStore::Instance();
+    ModulCom& modul = ModulCom::ref(nullptr);
+    CStringArray kinds;
+    modul.EnumDevices(kinds);
+    const auto it = std::find_if(kinds.begin(), kinds.end(), [&](const std::string& kind) {
+        return SameName(kind, settings.m_sDevice);
+    });
+    if (it != kinds.end() && modul.InitDevice(*it))
+        return;
+    if (!kinds.empty()) {
+        settings.m_sDevice = kinds.front();
+        modul.InitDevice(kinds.front());
+    }
+}
+
+int CCorvaneApp::Run() {
+    CCorvaneView& view = m_frame->View();
+    if (!m_options.port.empty())
+        view.PreselectPort(QString::fromStdString(m_options.port));
+    m_frame->showMaximized();
+    if (m_options.showSplash)
+        CSplashWindow::ShowSplash();
+    if (m_options.connect)
+        QTimer::singleShot(0, &view, [&view] { view.Connect(); });
+    return QApplication::exec();
+}

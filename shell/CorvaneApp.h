@@ -1,0 +1,33 @@
+#pragma once
+
+#include "shell/CommandLine.h"
+
+#include <memory>
+
+class CMainFrame;
+class CQtMessageService;
+
+// The program run: settings, the module object with its device back end, the main window
+// with the monitor view, the splash window and the command line's port and connect wishes;
+// at the end the settings are saved and the singletons deleted, after the window is gone.
+//
+// Needs a QApplication. Threads: the user-interface thread.
+class CCorvaneApp {
+public:
+    explicit CCorvaneApp(SCommandLineOptions options);
+    CCorvaneApp(const CCorvaneApp&) = delete;
+    CCorvaneApp& operator=(const CCorvaneApp&) = delete;
+    ~CCorvaneApp();
+
+    CMainFrame& MainFrame() { return *m_frame; }
+    // Shows the main window (and the splash window), applies the command line and runs the
+    // event loop until the window is closed. Returns the loop's exit code.
+    int Run();
+
+private:
+    void InitDevice();
+
+    SCommandLineOptions m_options;
+    std::unique_ptr<CQtMessageService> m_messages;
+    std::unique_ptr<CMainFrame> m_frame;
+};

@@ -1,0 +1,389 @@
+#include "shell/MainFrame.h"
+
+#include "shell/AboutBox.h"
+#include "shell/ApiLogView.h"
+#include "shell/Artwork.h"
+#include "shell/CommandIds.h"
+#include "shell/VersionInfo.h"
+
+#include "monitor/ui/CorvaneView.h"
+#include "monitor/ui/MonitorStatusBar.h"
+
+#include <QAbstractButton>
+#include <QAction>
+#include <QApplication>
+#include <QComboBox>
+#include <QDesktopServices>
+#include <QFileInfo>
+#include <QLineEdit>
+#include <QMenu>
+#include <QMenuBar>
+#include <QPlainTextEdit>
+#include <QStyle>
+#include <QTextEdit>
+#include <QToolBar>
+
+#include <set>
+
+namespace {
+
+bool OpenWithDesktop(const QUrl& url) {
+    return QDesktopServices::openUrl(url);
+}
+
+} // namespace
+
+CMainFrame::CMainFrame(CLinkwell& link, CSettingsStore& settings, CMessageService& messages,
+                       QWidget* parent)
+    : QMainWindow(parent), m_settings(settings), m_messages(messages), m_openUrl(&OpenWithDesktop),
+      m_programFolder(QCoreApplication::applicationDirPath()) {
+    // Other programs find the window by this name.
+    setObjectName(QString::fromStdString(CVersionInfo::WindowClassName()));
+    setWindowTitle(QString::fromLatin1(TITLE));
+    setWindowIcon(artwork::ProgramIcon());
+
+    m_statusBar = new CMonitorStatusBar(this);
+    setStatusBar(m_statusBar);
+    m_view = new CCorvaneView(link, settings, messages, this);
+    m_view->SetStatusBar(m_statusBar);
+    setCentralWidget(m_view);
+    corvane_api::SetLogView(m_view);
+
+    BuildMenus();
+    BuildToolBar();
+    BuildAccelerators();
+    for (const auto& [command, action] : m_actions)
+        if (IsPending(command))
+            action->setEnabled(false);
+
+    setMinimumSize(MIN_CLIENT_SIZE, MIN_CLIENT_SIZE + menuBar()->sizeHint().height());
+}
+
+CMainFrame::~CMainFrame() {
+    if (corvane_api::LogView() == m_view)
+        corvane_api::SetLogView(nullptr);
+}
+
+QAction* CMainFrame::NewAction(int command, const QString& text, std::function<void()> handler) {
+    auto* action = new QAction(text, this);
+    action->setObjectName(QStringLiteral("command%1").arg(command));
+    action->setData(command);
+    if (handler)
+        connect(action, &QAction::triggered, this, std::move(handler));
+    m_actions[command] = action;
+    return action;
+}
+
+QAction* CMainFrame::Action(int command) const {
+    const auto it = m_actions.find(command);
+    return it == m_actions.end() ? nullptr : it->second;
+}
+
+QMenu* CMainFrame::TopMenu(const QString& text) const {
+    for (QAction* action : menuBar()->actions()) {
+        if (QMenu* menu = action->menu();
+            menu && QString(action->text()).remove(QLatin1Char('&')) == text)
+            return menu;
+    }
+    return nullptr;
+}
+
+bool CMainFrame::IsPending(int command) {
+    static const std::set<int> pending{
+        cmd::SAVE_STAT_FILE,
+        cmd::VIEW_LOG_FILE,
+        cmd::TB_OPEN_LOG_FILE,
+        cmd::CLEAR_LOG_AND_STAT,
+        cmd::CLEAR_LOG_FILE,
+        cmd::GENERAL_SETTINGS,
+        cmd::TVIOLATION_OPTIONS,
+        cmd::TB_TVIOLATION_OPTIONS,
+        cmd::RECEIVING_TIMER,
+        cmd::SEND_KBX6X,
+        cmd::SEND_SNV7X,
+        cmd::SEND_SNV85,
+        cmd::SEND_WHG40,
+        cmd::SEND_TCT_FREE,
+        cmd::SEND_TCT_XTR32,
+        cmd::SEND_TRT_FREE,
+        cmd::SCRIPTING,
+        cmd::LOAD_PLUGINS,
+        cmd::PLUGIN_MANAGER,
+        cmd::TB_LOAD_PLUGINS,
+        cmd::TB_PLUGIN_MANAGER,
+        cmd::CHECK_UPDATES,
+        cmd::ERROR_INFO,
+        cmd::CLEAR_ALL,
+        // No documents and no split panes in this program: the framework commands stay off.
+        cmd::FILE_NEW,
+        cmd::NEXT_PANE,
+        cmd::PREV_PANE,
+    };
+    return pending.count(command) != 0;
+}
+
+void CMainFrame::BuildMenus() {
+    QMenuBar* bar = menuBar();
+
+    QMenu* file = bar->addMenu(QStringLiteral("&File"));
+    file->addAction(
+        NewAction(cmd::SAVE_STAT_FILE, QStringLiteral("&Save Stat File As... \tCtrl+S")));
+    file->addAction(
+        NewAction(cmd::VIEW_LOG_FILE, QStringLiteral("View current logfile ...\tCtrl+O")));
+    file->addAction(NewAction(cmd::OPEN_LOG_PATH, QStringLiteral("Open Logfile path ... "),
+                              [this] { OpenFolder(m_settings.m_sLogFilePath); }));
+    file->addAction(NewAction(cmd::OPEN_STAT_PATH, QStringLiteral("Open Statfile path ..."),
+                              [this] { OpenFolder(m_settings.m_sStatFilePath); }));
+    file->addSeparator();
+    file->addAction(NewAction(cmd::APP_EXIT, QStringLiteral("E&xit"), [this] { close(); }));
+
+    QMenu* view = bar->addMenu(QStringLiteral("&View"));
+    view->addAction(NewAction(cmd::CLEAR_LOG_WINDOW, QStringLiteral("Clear Log Window"),
+                              [this] { m_view->ClearLogWindow(); }));
+    view->addAction(NewAction(cmd::CLEAR_LOG_AND_STAT,
+                              QStringLiteral("Clear Log Window  and Statistical measurements")));
+    view->addAction(NewAction(cmd::CLEAR_LOG_FILE, QStringLiteral("Clear Log File")));
+    view->addSeparator();
+    QAction* toolbar = NewAction(cmd::VIEW_TOOLBAR, QStringLiteral("&Toolbar"));
+    toolbar->setCheckable(true);
+    toolbar->setChecked(true);
+    view->addAction(toolbar);
+    QAction* status = NewAction(cmd::VIEW_STATUS_BAR, QStringLiteral("&Status Bar"));
+    status->setCheckable(true);
+    status->setChecked(true);
+    connect(status, &QAction::toggled, this, [this](bool on) { m_statusBar->setVisible(on); });
+    view->addAction(status);
+
+    QMenu* settings = bar->addMenu(QStringLiteral("S&ettings"));
+    settings->addAction(
+        NewAction(cmd::GENERAL_SETTINGS, QStringLiteral("General configuration...")));
+    settings->addAction(
+        NewAction(cmd::TVIOLATION_OPTIONS, QStringLiteral("TViolation options...")));
+    settings->addAction(
+        NewAction(cmd::RECEIVING_TIMER, QStringLiteral("Start/Stop receiving timer")));
+
+    QMenu* send = bar->addMenu(QStringLiteral("&Send telegram"));
+    send->addAction(NewAction(cmd::SEND_KBX6X, QStringLiteral("KBX 6x (RPS telegram)")));
+    send->addAction(NewAction(cmd::SEND_SNV7X, QStringLiteral("SNV 7x (4BS telegram)")));
+    send->addAction(NewAction(cmd::SEND_SNV85, QStringLiteral("SNV 85 (1BS telegram)")));
+    send->addAction(NewAction(cmd::SEND_WHG40, QStringLiteral("WHG40 (RPS telegram)")));
+    send->addAction(NewAction(cmd::SEND_TCT_XTR32, QStringLiteral("TCT for XTR32")));
+    send->addAction(NewAction(cmd::SEND_TCT_FREE, QStringLiteral("TCT free")));
+    send->addAction(NewAction(cmd::SEND_TRT_FREE, QStringLiteral("TRT free")));
+
+    QMenu* tools = bar->addMenu(QStringLiteral("&Tools"));
+    tools->addAction(
+        NewAction(cmd::SCRIPTING, QStringLiteral("Scripting (WARNING Experimental!)")));
+
+    QMenu* plugins = bar->addMenu(QStringLiteral("&Plugins"));
+    plugins->addAction(NewAction(cmd::LOAD_PLUGINS, QStringLiteral("&Load Plug Ins")));
+    plugins->addAction(NewAction(cmd::PLUGIN_MANAGER, QStringLiteral("&Plugin Manager...")));
+    plugins->addSeparator(); // the names of activated plug-ins follow
+
+    QMenu* help = bar->addMenu(QStringLiteral("&Help"));
+    help->addAction(
+        NewAction(cmd::HELP_TOPICS, QStringLiteral("&Help Topics"), [this] { OpenHelp(); }));
+    help->addSeparator();
+    help->addAction(NewAction(cmd::CHECK_UPDATES, QStringLiteral("Check for updates...")));
+    help->addSeparator();
+    help->addAction(
+        NewAction(cmd::APP_ABOUT, QStringLiteral("&About Corvane..."), [this] { ShowAboutBox(); }));
+}
+
+void CMainFrame::BuildToolBar() {
+    m_toolBar = addToolBar(QStringLiteral("Toolbar"));
+    m_toolBar->setObjectName(QStringLiteral("toolbar"));
+    m_toolBar->setMovable(true);
+    m_toolBar->setIconSize(QSize(TOOLBAR_BUTTON_SIZE - 6, TOOLBAR_BUTTON_SIZE - 6));
+    m_toolBar->setToolButtonStyle(Qt::ToolButtonIconOnly);
+    connect(Action(cmd::VIEW_TOOLBAR), &QAction::toggled, m_toolBar, &QToolBar::setVisible);
+    connect(m_toolBar, &QToolBar::visibilityChanged, Action(cmd::VIEW_TOOLBAR),
+            &QAction::setChecked);
+
+    QStyle* s = style();
+    NewAction(cmd::ERROR_INFO, QStringLiteral("Error information"))
+        ->setIcon(s->standardIcon(QStyle::SP_MessageBoxWarning));
+    NewAction(cmd::TB_OPEN_LOG_FILE, QStringLiteral("Open the current log file"))
+        ->setIcon(s->standardIcon(QStyle::SP_FileDialogContentsView));
+    NewAction(cmd::TB_TVIOLATION_OPTIONS, QStringLiteral("TViolation options"))
+        ->setIcon(s->standardIcon(QStyle::SP_FileDialogDetailedView));
+    NewAction(cmd::TB_LOAD_PLUGINS, QStringLiteral("Load plug-ins"))
+        ->setIcon(s->standardIcon(QStyle::SP_DialogOpenButton));
+    NewAction(cmd::TB_PLUGIN_MANAGER, QStringLiteral("Plugin manager"))
+        ->setIcon(s->standardIcon(QStyle::SP_FileDialogListView));
+    NewAction(cmd::CONTEXT_HELP, QStringLiteral("Help"), [this] {
+        OpenHelp();
+    })->setIcon(artwork::HelpIcon());
+    Action(cmd::APP_ABOUT)->setIcon(s->standardIcon(QStyle::SP_MessageBoxInformation));
+    Action(cmd::APP_ABOUT)->setToolTip(QStringLiteral("About Corvane"));
+
+    for (int command : ToolBarCommands()) {
+        if (command == 0)
+            m_toolBar->addSeparator();
+        else
+            m_toolBar->addAction(Action(command));
+    }
+}
+
+const std::vector<int>& CMainFrame::ToolBarCommands() {
+    static const std::vector<int> commands{cmd::ERROR_INFO,
+                                           cmd::TB_OPEN_LOG_FILE,
+                                           cmd::TB_TVIOLATION_OPTIONS,
+                                           0,
+                                           cmd::TB_LOAD_PLUGINS,
+                                           cmd::TB_PLUGIN_MANAGER,
+                                           0,
+                                           cmd::CONTEXT_HELP,
+                                           cmd::APP_ABOUT};
+    return commands;
+}
+
+const std::vector<CMainFrame::SAccelerator>& CMainFrame::Accelerators() {
+    static const std::vector<SAccelerator> table{
+        {QKeySequence(Qt::SHIFT | Qt::Key_F1), cmd::CONTEXT_HELP},
+        {QKeySequence(Qt::Key_F1), cmd::HELP},
+        {QKeySequence(Qt::CTRL | Qt::Key_C), cmd::EDIT_COPY},
+        {QKeySequence(Qt::CTRL | Qt::Key_Insert), cmd::EDIT_COPY},
+        {QKeySequence(Qt::SHIFT | Qt::Key_Delete), cmd::EDIT_CUT},
+        {QKeySequence(Qt::CTRL | Qt::Key_X), cmd::EDIT_CUT},
+        {QKeySequence(Qt::CTRL | Qt::Key_V), cmd::EDIT_PASTE},
+        {QKeySequence(Qt::SHIFT | Qt::Key_Insert), cmd::EDIT_PASTE},
+        {QKeySequence(Qt::ALT | Qt::Key_Backspace), cmd::EDIT_UNDO},
+        {QKeySequence(Qt::CTRL | Qt::Key_Z), cmd::EDIT_UNDO},
+        {QKeySequence(Qt::CTRL | Qt::Key_N), cmd::FILE_NEW},
+        {QKeySequence(Qt::Key_F6), cmd::NEXT_PANE},
+        {QKeySequence(Qt::SHIFT | Qt::Key_F6), cmd::PREV_PANE},
+        {QKeySequence(Qt::CTRL | Qt::Key_O), cmd::VIEW_LOG_FILE},
+        // Alt+C is the mnemonic of the Connect button ("&Connect" / "Dis&connect").
+        {QKeySequence(Qt::ALT | Qt::Key_C), cmd::CONNECT},
+        {QKeySequence(Qt::CTRL | Qt::ALT | Qt::Key_A), cmd::CLEAR_ALL},
+    };
+    return table;
+}
+
+void CMainFrame::BuildAccelerators() {
+    NewAction(cmd::HELP, QStringLiteral("Help"), [this] { OpenHelp(); });
+    NewAction(cmd::DEFAULT_HELP, QStringLiteral("Help"), [this] { OpenHelp(); });
+    const std::pair<int, const char*> editCommands[] = {{cmd::EDIT_COPY, "Copy"},
+                                                        {cmd::EDIT_CUT, "Cut"},
+                                                        {cmd::EDIT_PASTE, "Paste"},
+                                                        {cmd::EDIT_UNDO, "Undo"}};
+    for (const auto& [command, text] : editCommands)
+        NewAction(command, QString::fromLatin1(text),
+                  [this, command = command] { ForwardEditCommand(command); });
+    NewAction(cmd::FILE_NEW, QStringLiteral("New"));
+    NewAction(cmd::NEXT_PANE, QStringLiteral("Next pane"));
+    NewAction(cmd::PREV_PANE, QStringLiteral("Previous pane"));
+    NewAction(cmd::CLEAR_ALL, QStringLiteral("Clear All"), [this] {
+        if (auto* button = qobject_cast<QAbstractButton*>(m_view->Control(cmd::CLEAR_ALL));
+            button && button->isEnabled())
+            button->click();
+    });
+
+    std::map<int, QList<QKeySequence>> keys;
+    for (const SAccelerator& accelerator : Accelerators())
+        if (accelerator.command != cmd::CONNECT)
+            keys[accelerator.command].append(accelerator.keys);
+    for (auto& [command, sequences] : keys) {
+        QAction* action = Action(command);
+        action->setShortcuts(sequences);
+        action->setShortcutContext(Qt::WindowShortcut);
+        // Actions outside the menus and the toolbar need the window to see their keys.
+        addAction(action);
+    }
+}
+
+void CMainFrame::ForwardEditCommand(int command) {
+    QWidget* focus = QApplication::focusWidget();
+    if (auto* combo = qobject_cast<QComboBox*>(focus); combo && combo->lineEdit())
+        focus = combo->lineEdit();
+    if (auto* line = qobject_cast<QLineEdit*>(focus)) {
+        switch (command) {
+        case cmd::EDIT_COPY:
+            line->copy();
+            break;
+        case cmd::EDIT_CUT:
+            line->cut();
+            break;
+        case cmd::EDIT_PASTE:
+            line->paste();
+            break;
+        default:
+            line->undo();
+            break;
+        }
+    } else if (auto* plain = qobject_cast<QPlainTextEdit*>(focus)) {
+        switch (command) {
+        case cmd::EDIT_COPY:
+            plain->copy();
+            break;
+        case cmd::EDIT_CUT:
+            plain->cut();
+            break;
+        case cmd::EDIT_PASTE:
+            plain->paste();
+            break;
+        default:
+            plain->undo();
+            break;
+        }
+    } else if (auto* text = qobject_cast<QTextEdit*>(focus)) {
+        switch (command) {
+        case cmd::EDIT_COPY:
+            text->copy();
+            break;
+        case cmd::EDIT_CUT:
+            text->cut();
+            break;
+        case cmd::EDIT_PASTE:
+            text->paste();
+            break;
+        default:
+            text->undo();
+            break;
+        }
+    }
+}
+
+QString CMainFrame::HelpFilePath() const {
+    return m_programFolder + QStringLiteral("/help/index.html");
+}
+
+QString CMainFrame::WhatsNewPath() const {
+    return m_programFolder + QStringLiteral("/WhatsNew.txt");
+}
+
+bool CMainFrame::OpenHelp() {
+    const QString path = HelpFilePath();
+    if (!QFileInfo::exists(path)) {
+        m_messages.ShowBox("", "The help file '" + path.toStdString() + "' was not found.",
+                           EMessageIcon::Warning);
+        return false;
+    }
+    if (!m_openUrl(QUrl::fromLocalFile(path))) {
+        m_messages.ShowBox(
+            "", "The help file '" + path.toStdString() + "' could not be opened in a browser.",
+            EMessageIcon::Warning);
+        return false;
+    }
+    return true;
+}
+
+bool CMainFrame::OpenFolder(const std::string& folder) {
+    if (!m_openUrl(QUrl::fromLocalFile(QString::fromStdString(folder)))) {
+        m_messages.ShowBox("", "The folder '" + folder + "' could not be opened.",
+                           EMessageIcon::Warning);
+        return false;
+    }
+    return true;
+}
+
+CAboutBox* CMainFrame::CreateAboutBox() {
+    return new CAboutBox(WhatsNewPath(), this);
+}
+
+void CMainFrame::ShowAboutBox() {
+    CAboutBox* box = CreateAboutBox();
+    box->setAttribute(Qt::WA_DeleteOnClose);
+    box->open();
+}

@@ -1,0 +1,94 @@
+#pragma once
+
+#include "monitor/SettingsStore.h"
+#include "monitor/ui/MessageService.h"
+
+#include "linkwell/Linkwell.h"
+
+#include <QKeySequence>
+#include <QMainWindow>
+#include <QString>
+#include <QUrl>
+
+#include <functional>
+#include <map>
+#include <string>
+#include <utility>
+#include <vector>
+
+class CAboutBox;
+class CCorvaneView;
+class CMonitorStatusBar;
+class QAction;
+class QMenu;
+class QToolBar;
+
+// The main window: menu bar, toolbar, the monitor view and the status bar. Every command is
+// a QAction reached by its command identifier (see CommandIds.h); commands of functions that
+// this program version does not offer yet exist but stay disabled (IsPending).
+//
+// Help and folders are opened with the desktop's "open" action through a replaceable opener,
+// so that tests open nothing. The referenced link, settings and message service must outlive
+// the window. Threads: the user-interface thread.
+class CMainFrame : public QMainWindow {
+    Q_OBJECT
+
+public:
+    using UrlOpener = std::function<bool(const QUrl&)>;
+    struct SAccelerator {
+        QKeySequence keys;
+        int command;
+    };
+
+    static constexpr const char* TITLE = "Corvane";
+    static constexpr int MIN_CLIENT_SIZE = 200;
+    static constexpr int TOOLBAR_BUTTON_SIZE = 34;
+
+    CMainFrame(CLinkwell& link, CSettingsStore& settings, CMessageService& messages,
+               QWidget* parent = nullptr);
+    ~CMainFrame() override;
+
+    CCorvaneView& View() const { return *m_view; }
+    CMonitorStatusBar& MonitorStatusBar() const { return *m_statusBar; }
+    QToolBar& ToolBar() const { return *m_toolBar; }
+    // The action of a command; null for an unknown one.
+    QAction* Action(int command) const;
+    // The top-level menu whose text, without "&", equals `text`; null when there is none.
+    QMenu* TopMenu(const QString& text) const;
+    // Commands of the toolbar from left to right; 0 stands for a separator.
+    static const std::vector<int>& ToolBarCommands();
+    static const std::vector<SAccelerator>& Accelerators();
+    // A command whose function comes with a later program version.
+    static bool IsPending(int command);
+
+    void SetUrlOpener(UrlOpener opener) { m_openUrl = std::move(opener); }
+    // The folder that holds the help ("help/index.html") and "WhatsNew.txt".
+    void SetProgramFolder(const QString& folder) { m_programFolder = folder; }
+    QString HelpFilePath() const;
+    QString WhatsNewPath() const;
+
+    // Opens the help in the user's browser; a missing help file is reported.
+    bool OpenHelp();
+    // Opens a folder in the file manager; a failure is reported.
+    bool OpenFolder(const std::string& folder);
+    // A new About box over this window; the caller shows it.
+    CAboutBox* CreateAboutBox();
+    // Shows the About box, modal to this window, without blocking the caller.
+    void ShowAboutBox();
+
+private:
+    void BuildMenus();
+    void BuildToolBar();
+    void BuildAccelerators();
+    QAction* NewAction(int command, const QString& text, std::function<void()> handler = {});
+    void ForwardEditCommand(int command);
+
+    CSettingsStore& m_settings;
+    CMessageService& m_messages;
+    CCorvaneView* m_view = nullptr;
+    CMonitorStatusBar* m_statusBar = nullptr;
+    QToolBar* m_toolBar = nullptr;
+    std::map<int, QAction*> m_actions;
+    UrlOpener m_openUrl;
+    QString m_programFolder;
+};

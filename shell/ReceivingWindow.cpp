@@ -1,0 +1,3 @@
+#include "shell/ReceivingWindow.h"
+
+CReceivingWindow::~CReceivingWindow() = default;

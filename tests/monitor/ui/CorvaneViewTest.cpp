@@ -1,0 +1,346 @@
+#include "monitor/ui/CorvaneView.h"
+#include "monitor/ui/LogListView.h"
+#include "monitor/ui/MonitorStatusBar.h"
+#include "monitor/ui/WindowMessages.h"
+#include "monitor/ui/testing/ScriptedMessageService.h"
+
+#include "FakeDevice.h"
+#include "PseudoTerminal.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QCheckBox>
+#include <QClipboard>
+#include <QComboBox>
+#include <QMenu>
+#include <QPushButton>
+#include <QTest>
+
+#include <memory>
+
+using TelegramStructure::BasicTelegram;
+
+namespace {
+
+constexpr int kAllControls[] = {
+    CCorvaneView::IDC_LOG_LIST,        CCorvaneView::IDC_STAT_LIST,
+    CCorvaneView::IDC_FILTER_LIST,     CCorvaneView::IDC_ALLOW,
+    CCorvaneView::IDC_BLOCK,           CCorvaneView::IDC_ENABLE_FILTER,
+    CCorvaneView::IDC_SAVE_FILTER,     CCorvaneView::IDC_LOAD_FILTER,
+    CCorvaneView::IDC_DELETE_ALL,      CCorvaneView::IDC_PORT,
+    CCorvaneView::IDC_MODULE,          CCorvaneView::IDC_CONNECT,
+    CCorvaneView::IDC_DETECT,          CCorvaneView::IDC_REFRESH,
+    CCorvaneView::IDC_CLEAR_LOG,       CCorvaneView::IDC_CLEAR_STAT,
+    CCorvaneView::IDC_CLEAR_ALL,       CCorvaneView::IDC_SET_LOG_PATH,
+    CCorvaneView::IDC_LOG_CSV,         CCorvaneView::IDC_LOG_RAW_BYTES,
+    CCorvaneView::IDC_COMMENT,         CCorvaneView::IDC_AUTOSCROLL_LOG,
+    CCorvaneView::IDC_AUTOSCROLL_STAT, CCorvaneView::IDC_AUTOFIT_LOG,
+    CCorvaneView::IDC_AUTOFIT_STAT,    CCorvaneView::IDC_RESTORE,
+};
+
+BasicTelegram SentTelegram(int kind) {
+    BasicTelegram telegram;
+    telegram.m_kind = kind;
+    telegram.m_length = 11;
+    telegram.m_org = 0x05;
+    telegram.m_typeName = "TRANSMIT RADIO TELEGRAM";
+    return telegram;
+}
+
+} // namespace
+
+class CorvaneViewTest : public QObject {
+    Q_OBJECT
+
+private:
+    std::unique_ptr<CSettingsStore> m_settings;
+    std::unique_ptr<CLinkwell> m_link;
+    std::unique_ptr<CScriptedMessageService> m_messages;
+    std::unique_ptr<CMonitorStatusBar> m_statusBar;
+    std::unique_ptr<CCorvaneView> m_view;
+    CFakeDevice* m_fake = nullptr;
+
+    // A view on a fake device ("fake0") or, with `serial`, on the serial port back end.
+    void MakeView(bool serial = false) {
+        m_view.reset();
+        m_link = std::make_unique<CLinkwell>();
+        if (serial) {
+            QVERIFY(m_link->InitDevice("Serial"));
+            m_fake = nullptr;
+        } else {
+            auto fake = std::make_unique<CFakeDevice>();
+            m_fake = fake.get();
+            m_link->AttachDevice(std::move(fake));
+        }
+        m_view = std::make_unique<CCorvaneView>(*m_link, *m_settings, *m_messages);
+        m_view->SetStatusBar(m_statusBar.get());
+    }
+    template <typename T> T* Control(int id) const { return qobject_cast<T*>(m_view->Control(id)); }
+    int Lines() const { return m_view->LogList().Model().LineCount(); }
+    void Post(UINT message, WPARAM wParam, LPARAM lParam) {
+        m_view->NotifyTarget().PostMessage(message, wParam, lParam);
+    }
+    QString ShownText(std::size_t index) const {
+        return QString::fromStdString(m_messages->Messages().at(index).message.text);
+    }
+
+private slots:
+    void init() {
+        m_settings = std::make_unique<CSettingsStore>("/nonexistent/Corvane.ini", "/tmp");
+        m_messages = std::make_unique<CScriptedMessageService>();
+        m_statusBar = std::make_unique<CMonitorStatusBar>();
+        MakeView();
+    }
+    void cleanup() {
+        m_view.reset();
+        m_link.reset();
+        m_statusBar.reset();
+    }
+
+    void everyControlOfTheFormIsThere() {
+        for (int id : kAllControls) {
+            QWidget* control = m_view->Control(id);
+            QVERIFY2(control, qPrintable(QString::number(id)));
+            // Functions of later versions are shown but not offered.
+            QCOMPARE(control->isEnabled(), !CCorvaneView::IsPending(id));
+        }
+        QVERIFY(!m_view->Control(1));
+        QVERIFY(m_view->Control(CCorvaneView::IDC_REFRESH)->isHidden());
+        QVERIFY(Control<QComboBox>(CCorvaneView::IDC_PORT)->isEditable());
+        QCOMPARE(Control<QPushButton>(CCorvaneView::IDC_CONNECT)->text(),
+                 QStringLiteral("&Connect"));
+        QCOMPARE(Control<QPushButton>(CCorvaneView::IDC_CLEAR_ALL)->text(),
+                 QStringLiteral("Clear &All"));
+        QCOMPARE(Control<QPushButton>(CCorvaneView::IDC_DETECT)->text(), QStringLiteral("D&etect"));
+
+        auto* module = Control<QComboBox>(CCorvaneView::IDC_MODULE);
+        QCOMPARE(module->count(), 3);
+        QCOMPARE(module->itemText(0), QStringLiteral("Transceiver/Receiver"));
+        QCOMPARE(module->itemText(1), QStringLiteral("ZPK (receiver - shows subtelegrams)"));
+        QCOMPARE(module->itemText(2), QStringLiteral("XTRLAB (transrceiver for laboratory)"));
+        QCOMPARE(module->currentIndex(), 0);
+
+        QCOMPARE(m_view->StatModel().ColumnCount(), 19);
+        QCOMPARE(m_view->FilterModel().ColumnCount(), 5);
+        QCOMPARE(m_view->LogList().Model().ColumnCount(), 45);
+        QCOMPARE(m_view->LogView().ColumnWidth(3), 82);
+        QCOMPARE(m_view->LogView().ColumnWidth(7), 0); // NumOfSubTel only for the ZPK receiver
+        QVERIFY(Control<QCheckBox>(CCorvaneView::IDC_LOG_CSV)->isChecked());
+        QVERIFY(!Control<QCheckBox>(CCorvaneView::IDC_LOG_RAW_BYTES)->isChecked());
+    }
+
+    void thePortListSelectsTheStoredPortAndTakesTypedPaths() {
+        m_settings->m_sComPortNum = "fake";
+        MakeView();
+        auto* port = Control<QComboBox>(CCorvaneView::IDC_PORT);
+        QCOMPARE(port->count(), 1);
+        QCOMPARE(port->currentText(), QStringLiteral("fake0"));
+
+        m_view->PreselectPort(QStringLiteral("/dev/serial/by-id/usb-FTDI-if00-port0"));
+        QCOMPARE(m_view->PortText(), QStringLiteral("/dev/serial/by-id/usb-FTDI-if00-port0"));
+        QCOMPARE(m_settings->m_sComPortNum, std::string("/dev/serial/by-id/usb-FTDI-if00-port0"));
+        m_view->PreselectPort(QStringLiteral("fake0"));
+        QCOMPARE(port->currentIndex(), 0);
+    }
+
+    void aBadPortShowsTheLibrarysMessageAndStaysDisconnected() {
+        MakeView(true);
+        m_view->PreselectPort(QStringLiteral("/dev/corvane-no-such-port"));
+        QTest::mouseClick(Control<QPushButton>(CCorvaneView::IDC_CONNECT), Qt::LeftButton);
+        QCOMPARE(m_messages->Messages().size(), std::size_t{1});
+        QCOMPARE(m_messages->Messages()[0].message.caption,
+                 std::string("CRITICAL ERROR MODUL SERIAL"));
+        QCOMPARE(ShownText(0), QStringLiteral("Selected port not found"));
+        QCOMPARE(m_messages->Messages()[0].message.icon, EMessageIcon::Warning);
+        QVERIFY(!m_view->IsConnected());
+        QVERIFY(m_view->IsNewLogFilePending());
+        QCOMPARE(Control<QPushButton>(CCorvaneView::IDC_CONNECT)->text(),
+                 QStringLiteral("&Connect"));
+        QVERIFY(m_view->Control(CCorvaneView::IDC_PORT)->isEnabled());
+        QVERIFY(!m_link->IsReceiveingThreadRunning());
+    }
+
+    void connectingToAPseudoTerminalShowsReceivedTelegrams() {
+        CPseudoTerminal pty;
+        QVERIFY(pty.IsOpen());
+        MakeView(true);
+        m_view->PreselectPort(QString::fromStdString(pty.SlavePath()));
+        QVERIFY(m_view->Connect());
+        QVERIFY(m_view->IsConnected());
+        QVERIFY(m_messages->Messages().empty());
+        QCOMPARE(Control<QPushButton>(CCorvaneView::IDC_CONNECT)->text(),
+                 QStringLiteral("Dis&connect"));
+        for (int id : {CCorvaneView::IDC_PORT, CCorvaneView::IDC_MODULE, CCorvaneView::IDC_LOG_CSV})
+            QVERIFY(!m_view->Control(id)->isEnabled());
+        QVERIFY(m_statusBar->StatusText(CMonitorStatusBar::PART_START_TIME) !=
+                QLatin1String(CMonitorStatusBar::NO_TIME));
+
+        QVERIFY(pty.Write(RadioFrame(0x07, 0x01020304, 0x0012AB34, 0x00)));
+        QTRY_COMPARE_WITH_TIMEOUT(Lines(), 1, 10000);
+        const CLogListModel& model = m_view->LogList().Model();
+        QCOMPARE(model.ItemText(0, CLogList::COL_NR), QStringLiteral("1"));
+        QCOMPARE(model.ItemText(0, CLogList::COL_TYPE), QStringLiteral("RRT"));
+        QCOMPARE(model.ItemText(0, CLogList::COL_ID), QStringLiteral("0x12AB34"));
+        QCOMPARE(model.ItemText(0, CLogList::COL_DATA), QStringLiteral("0x01020304"));
+
+        m_view->Disconnect();
+        QVERIFY(!m_view->IsConnected());
+        QVERIFY(m_messages->Messages().empty());
+        QCOMPARE(Control<QPushButton>(CCorvaneView::IDC_CONNECT)->text(),
+                 QStringLiteral("&Connect"));
+        QVERIFY(m_view->Control(CCorvaneView::IDC_PORT)->isEnabled());
+        QVERIFY(m_view->Control(CCorvaneView::IDC_MODULE)->isEnabled());
+        // The log file format is fixed once the first connect of the run succeeded.
+        QVERIFY(!m_view->Control(CCorvaneView::IDC_LOG_CSV)->isEnabled());
+        QVERIFY(!m_view->IsNewLogFilePending());
+        QVERIFY(!m_link->IsDeviceOpen());
+    }
+
+    void theToggleMessageConnectsAndDisconnects() {
+        Post(UM_TOGGLE_LINK, 0, 0);
+        QTRY_VERIFY_WITH_TIMEOUT(m_view->IsConnected(), 5000);
+        m_fake->Feed(RadioFrame(0x07, 0x11, 0x22, 0x00));
+        QTRY_COMPARE_WITH_TIMEOUT(Lines(), 1, 10000);
+        Post(UM_TOGGLE_LINK, 0, 0);
+        QTRY_VERIFY_WITH_TIMEOUT(!m_view->IsConnected(), 5000);
+        QVERIFY(!m_fake->IsDeviceOpen());
+    }
+
+    void aFullReceiveBufferCountsAnOverrun() {
+        Post(UM_RECEIVE_ERROR, TelegramStructure::ERR_BUFFER_OVERFLOW, 0);
+        Post(UM_RECEIVE_ERROR, 605, 0); // other codes are not counted
+        QTRY_COMPARE_WITH_TIMEOUT(m_view->ErrorCounters().m_errOverrun, DWORD{1}, 5000);
+        QCoreApplication::processEvents();
+        QCOMPARE(m_view->ErrorCounters().Sum(), std::uint64_t{1});
+        QVERIFY(m_statusBar->IsStatusIconOn(CMonitorStatusBar::PART_ICON_RAW_OVERFLOW));
+        QCOMPARE(m_statusBar->StatusText(CMonitorStatusBar::PART_ERRORS),
+                 QStringLiteral("0000001"));
+    }
+
+    void aReceiveErrorIsCountedWithoutALine() {
+        BasicTelegram broken;
+        broken.m_errorCode = TelegramStructure::ERR_SYNC;
+        m_view->ProcessTelegram(broken);
+        QCOMPARE(m_view->ErrorCounters().m_errSync, DWORD{1});
+        QCOMPARE(Lines(), 0);
+        QVERIFY(m_statusBar->IsStatusIconOn(CMonitorStatusBar::PART_ICON_ERRORS));
+        QCOMPARE(m_statusBar->StatusText(CMonitorStatusBar::PART_ERRORS),
+                 QStringLiteral("0000001"));
+    }
+
+    void theUpdateNoticeBecomesAnInfoLine() {
+        Post(UM_UPDATE_NOTICE, 0,
+             reinterpret_cast<LPARAM>(new std::string(
+                 "New update available for Corvane! For more information in Help->Check for "
+                 "updates...")));
+        QTRY_COMPARE_WITH_TIMEOUT(Lines(), 1, 5000);
+        QCOMPARE(m_view->LogList().Model().ItemText(0, 1), QStringLiteral("INFO"));
+        QCOMPARE(m_view->LogList().Model().ItemText(0, 3),
+                 QStringLiteral("New update available for Corvane! For more information in "
+                                "Help->Check for updates..."));
+        QCOMPARE(m_view->LogList().Model().ItemText(0, 0), QString());
+    }
+
+    void sentTelegramsFollowTheShowSettings() {
+        m_settings->m_bShowTRT = 0;
+        m_settings->m_bShowTCT = 0;
+        Post(UM_TELEGRAM_SENT, 0, reinterpret_cast<LPARAM>(new BasicTelegram(SentTelegram(3))));
+        Post(UM_TELEGRAM_SENT, 0, reinterpret_cast<LPARAM>(new BasicTelegram(SentTelegram(5))));
+        Post(UM_TELEGRAM_SENT, 0, reinterpret_cast<LPARAM>(new BasicTelegram(SentTelegram(7))));
+        QTRY_COMPARE_WITH_TIMEOUT(Lines(), 1, 5000); // only the on-air telegram (kind 7)
+        QCoreApplication::processEvents();
+        QCOMPARE(Lines(), 1);
+        QCOMPARE(m_view->LogList().Model().ItemText(0, CLogList::COL_TYPE), QStringLiteral("TCT"));
+
+        m_settings->m_bShowTRT = 1;
+        Post(UM_TELEGRAM_SENT, 0, reinterpret_cast<LPARAM>(new BasicTelegram(SentTelegram(3))));
+        QTRY_COMPARE_WITH_TIMEOUT(Lines(), 2, 5000);
+        QCOMPARE(m_view->LogList().Model().ItemText(1, CLogList::COL_TYPE), QStringLiteral("TRT"));
+        QCOMPARE(m_view->LogList().Model().ItemText(1, CLogList::COL_PRODTYPE),
+                 QStringLiteral("TRANSMIT RADIO TELEGRAM"));
+    }
+
+    void theModuleTypeSetsTheSubtelegramColumns() {
+        auto* module = Control<QComboBox>(CCorvaneView::IDC_MODULE);
+        module->setCurrentIndex(1);
+        QCOMPARE(m_view->CurrentModuleType().m_id, 1);
+        QCOMPARE(m_settings->m_sReceiverType, std::string("ZPK (receiver - shows subtelegrams)"));
+        QCOMPARE(m_view->LogView().ColumnWidth(CLogList::COL_NUMSUBTEL), 20);
+        QCOMPARE(m_view->LogView().ColumnWidth(13 + 14), 20);
+        module->setCurrentIndex(0);
+        QCOMPARE(m_view->LogView().ColumnWidth(CLogList::COL_NUMSUBTEL), 0);
+
+        // The stored type is selected at start.
+        MakeView();
+        QCOMPARE(Control<QComboBox>(CCorvaneView::IDC_MODULE)->currentIndex(), 0);
+        m_settings->m_sReceiverType = "XTRLAB (transrceiver for laboratory)";
+        MakeView();
+        QCOMPARE(Control<QComboBox>(CCorvaneView::IDC_MODULE)->currentIndex(), 2);
+    }
+
+    void pluginColumnsGetTheirWidthAndRestoreResetsWidths() {
+        QCOMPARE(m_view->AddLogColumn("Temp", "Temperature", 66), 13);
+        QCOMPARE(m_view->LogView().ColumnWidth(13), 66);
+        QCOMPARE(m_view->AddLogLine({"", "a", "b"}, 0), 3);
+        QCOMPARE(Lines(), 1);
+
+        m_view->LogView().SetColumnWidth(3, 200);
+        m_settings->m_LogColWidth[3] = 200;
+        QTest::mouseClick(Control<QPushButton>(CCorvaneView::IDC_RESTORE), Qt::LeftButton);
+        QCOMPARE(m_settings->m_LogColWidth[3], 82);
+        QCOMPARE(m_view->LogView().ColumnWidth(3), 82);
+    }
+
+    void theContextMenuHidesColumnsAndCopiesRawBytes() {
+        std::vector<std::string> texts(15);
+        texts[5] = "0x1234";
+        texts[13] = "0xA5";
+        texts[14] = "0x5A";
+        m_view->AddLogLine(texts, 0);
+        std::unique_ptr<QMenu> menu(m_view->CreateLogContextMenu(0, CLogList::COL_ID, nullptr));
+        QStringList texts2;
+        for (QAction* action : menu->actions())
+            if (!action->isSeparator())
+                texts2 << action->text();
+        QCOMPARE(texts2, (QStringList{QStringLiteral("Add to filter: '0x1234'"),
+                                      QStringLiteral("Hide column: 'ID (hex)'"),
+                                      QStringLiteral("Copy to CLIP CSL"),
+                                      QStringLiteral("Copy to CLIP Term"),
+                                      QStringLiteral("Copy to CLIP Raw")}));
+        QVERIFY(!menu->actions()[0]->isEnabled()); // comes with the filter editing
+        menu->actions().last()->trigger();
+        QCOMPARE(QApplication::clipboard()->text(), QStringLiteral("0xA5 0x5A "));
+        menu->actions()[1]->trigger();
+        QCOMPARE(m_view->LogView().ColumnWidth(CLogList::COL_ID), 0);
+
+        std::unique_ptr<QMenu> other(m_view->CreateLogContextMenu(0, CLogList::COL_TIME, nullptr));
+        QCOMPARE(other->actions()[0]->text(), QStringLiteral("Add to filter:"));
+    }
+
+    void clearingTheLogWindowRestartsTheNumbering() {
+        m_view->AddLogLine({"", "a"}, 0);
+        m_view->AddLogLine({"", "b"}, 0);
+        QTest::mouseClick(Control<QPushButton>(CCorvaneView::IDC_CLEAR_LOG), Qt::LeftButton);
+        QCOMPARE(Lines(), 0);
+        m_view->AddLogLine({"", "c"}, 0);
+        QCOMPARE(m_view->LogList().Model().ItemText(0, 0), QStringLiteral("3"));
+        m_view->ClearLogWindow();
+        m_view->AddLogLine({"", "d"}, 0);
+        QCOMPARE(m_view->LogList().Model().ItemText(0, 0), QStringLiteral("1"));
+    }
+
+    void theCheckBoxesAreBoundToTheSettings() {
+        Control<QCheckBox>(CCorvaneView::IDC_LOG_CSV)->setChecked(false);
+        QCOMPARE(m_settings->m_bFileExcel, 0);
+        Control<QCheckBox>(CCorvaneView::IDC_LOG_RAW_BYTES)->setChecked(true);
+        QCOMPARE(m_settings->m_bFileAddSerialProtocolToLogFile, 1);
+        Control<QCheckBox>(CCorvaneView::IDC_AUTOSCROLL_LOG)->setChecked(false);
+        QCOMPARE(m_settings->m_bAutoscrollLog, 0);
+        QVERIFY(!m_view->LogView().Autoscroll());
+        Control<QCheckBox>(CCorvaneView::IDC_AUTOSCROLL_STAT)->setChecked(true);
+        QCOMPARE(m_settings->m_bAutoscrollStat, 1);
+    }
+};
+
+QTEST_MAIN(CorvaneViewTest)
+#include "CorvaneViewTest.moc"

@@ -80,7 +80,8 @@ private slots:
         auto frames = m_sim->Frames(1);
         QCOMPARE(frames.size(), size_t{1});
         QCOMPARE(frames[0], CommandFrame(0x18, Data({0xFF, 0x80, 0x00, 0x00})));
-        QCOMPARE(m_sim->Sim().moduleState().baseId, 0xFF800000u);
+        // The module records the frame before it carries the command out.
+        QVERIFY(m_sim->PumpUntil([&] { return m_sim->Sim().moduleState().baseId == 0xFF800000u; }));
 
         Choose(Type(), QStringLiteral("RD_IDBASE"));
         QVERIFY(Hex(492)->isReadOnly());

@@ -89,7 +89,7 @@ ModulCom& CSimLink::Link() {
     return ModulCom::ref(nullptr);
 }
 
-bool CSimLink::Connect(std::string& error) {
+bool CSimLink::Connect(std::string& error, CNotifyTarget* window) {
     if (!m_sim->start(&error))
         return false;
     ModulCom& link = Link();
@@ -107,7 +107,8 @@ bool CSimLink::Connect(std::string& error) {
         error = "the simulator did not see the port open";
         return false;
     }
-    if (!link.StartReceivingTelegrams(&m_log, 1000, kBufferedMessage, kErrorMessage)) {
+    if (!link.StartReceivingTelegrams(window ? window : &m_log, 1000, kBufferedMessage,
+                                      kErrorMessage)) {
         error = "receiving did not start";
         return false;
     }

@@ -53,8 +53,9 @@ public:
     CSimLink(const CSimLink&) = delete;
     CSimLink& operator=(const CSimLink&) = delete;
 
-    // Starts the simulator and connects; false with a reason.
-    bool Connect(std::string& error);
+    // Starts the simulator and connects; false with a reason. `window` is the notification
+    // window of the receiving thread (the monitor view); without one, LogWindow().
+    bool Connect(std::string& error, CNotifyTarget* window = nullptr);
     // Stops receiving and closes the port (sending then fails).
     void Disconnect();
 

@@ -10,6 +10,7 @@ int RunTctDialogTest(int argc, char** argv);
 int RunSimulationDialogsTest(int argc, char** argv);
 int RunFreeEditorsTest(int argc, char** argv);
 int RunSendDialogsTest(int argc, char** argv);
+int RunSentTelegramLogTest(int argc, char** argv);
 
 int main(int argc, char** argv) {
     QApplication app(argc, argv);
@@ -21,7 +22,8 @@ int main(int argc, char** argv) {
                               {"TctDialogTest", RunTctDialogTest},
                               {"SimulationDialogsTest", RunSimulationDialogsTest},
                               {"FreeEditorsTest", RunFreeEditorsTest},
-                              {"SendDialogsTest", RunSendDialogsTest}};
+                              {"SendDialogsTest", RunSendDialogsTest},
+                              {"SentTelegramLogTest", RunSentTelegramLogTest}};
     const char* only = argc > 1 && argv[1][0] != '-' ? argv[1] : nullptr;
     int failures = 0;
     for (const SClass& c : classes) {

@@ -6,6 +6,7 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QGridLayout>
+#include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -20,6 +21,30 @@ void CDialogLayout::Labelled(int id, const QString& label, QWidget* widget) {
     m_grid->addWidget(text, m_row, 0);
     m_grid->addWidget(widget, m_row, 1);
     ++m_row;
+}
+
+void CDialogLayout::Stacked(int id, const QString& label, QWidget* widget) {
+    auto* text = new QLabel(label, m_dialog);
+    text->setObjectName(QStringLiteral("label%1").arg(id));
+    text->setBuddy(widget);
+    widget->setObjectName(Name(id));
+    m_grid->addWidget(text, m_row++, 0, 1, 2);
+    m_grid->addWidget(widget, m_row++, 0, 1, 2);
+}
+
+std::vector<QCheckBox*> CDialogLayout::CheckRow(const std::vector<int>& ids,
+                                                const QString& caption) {
+    auto* row = new QHBoxLayout;
+    std::vector<QCheckBox*> boxes;
+    for (int id : ids) {
+        auto* box = new QCheckBox(caption, m_dialog);
+        box->setObjectName(Name(id));
+        row->addWidget(box);
+        boxes.push_back(box);
+    }
+    row->addStretch();
+    m_grid->addLayout(row, m_row++, 0, 1, 2);
+    return boxes;
 }
 
 void CDialogLayout::Row(QWidget* widget, int id) {

@@ -6,6 +6,8 @@
 
 #include <QString>
 
+#include <vector>
+
 class CHexEntryField;
 class CNumberField;
 class QCheckBox;
@@ -37,6 +39,10 @@ public:
     void Row(QWidget* widget, int id = 0);
     // Puts a label and `widget` on the next row.
     void Labelled(int id, const QString& label, QWidget* widget);
+    // Puts a label on one row and `widget` under it, across both columns.
+    void Stacked(int id, const QString& label, QWidget* widget);
+    // Check boxes side by side on one row, all with the same caption.
+    std::vector<QCheckBox*> CheckRow(const std::vector<int>& ids, const QString& caption);
 
     static QString Name(int id) { return QStringLiteral("ctl%1").arg(id); }
 

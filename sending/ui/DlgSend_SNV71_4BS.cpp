@@ -69,9 +69,9 @@ DlgSend_SNV71_4BS::DlgSend_SNV71_4BS(ModulCom& link, CMessageService& messages, 
     m_channels[2] = MakeChannel(layout, 217, 231, 232, tr("Analog Data IN Chnl 0"));
 
     layout.Caption(tr("Module Code 3-0:"));
-    const int codeIds[] = {43, 49, 89, 375};
+    const std::vector<QCheckBox*> code = layout.CheckRow({43, 49, 89, 375}, QStringLiteral("0"));
     for (size_t bit = 0; bit < m_moduleCode.size(); ++bit) {
-        QCheckBox* box = layout.Check(codeIds[bit], QStringLiteral("0"));
+        QCheckBox* box = code[bit];
         connect(box, &QCheckBox::toggled, box,
                 [box](bool set) { box->setText(set ? QStringLiteral("1") : QStringLiteral("0")); });
         m_moduleCode[bit] = box;

@@ -60,12 +60,14 @@ DlgSend_TCTFree::DlgSend_TCTFree(ModulCom& link, CMessageService& messages,
     auto* grid = new QGridLayout;
     columns->addLayout(grid);
     CDialogLayout layout(this, grid);
-    m_length = layout.Combo(511, tr("Telegram Length in Bytes                 (inclusive "
-                                    "preamble && header):"));
+    m_length = new QComboBox(this);
+    layout.Stacked(511,
+                   tr("Telegram Length in Bytes                 (inclusive preamble && header):"),
+                   m_length);
     for (int n = CTctFreeFrame::kMinLength; n <= CTctFreeFrame::kMaxLength; ++n)
         m_length->addItem(QString::number(n));
     m_saved = new QListWidget(this);
-    layout.Labelled(514, tr("Saved TCT messages"), m_saved);
+    layout.Stacked(514, tr("Saved TCT messages"), m_saved);
     m_new = layout.Button(517, tr("&New"));
     m_delete = layout.Button(519, tr("&Delete"));
     m_save = layout.Button(518, tr("&Save"));

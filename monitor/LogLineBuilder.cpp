@@ -242,16 +242,7 @@ void CLogLineBuilder::BuildRadio(const BasicTelegram& t, LogRow& row) {
     Begin(row, "RRT");
     RadioCells(t, row);
     row.colour = StatOverflowed() ? kLogColourViolet : NextAlternatingColour();
-    row.writeToFile = true;
-
-    std::string& out = row.fileLine;
-    FileNumber(out);
-    FileTime(t.m_time, TimeLayout::Radio, out);
-    FileRadioBody(t, out);
-    FileSubtelegrams(t, out);
-    FileChecksum(t, true, out);
-    FileStatistics("RRT", out);
-    FileEnd(t, out);
+    FinishRadioLine(t, TimeLayout::Radio, row);
 }
 
 void CLogLineBuilder::BuildChecksumError(const BasicTelegram& t, LogRow& row) {
@@ -259,11 +250,14 @@ void CLogLineBuilder::BuildChecksumError(const BasicTelegram& t, LogRow& row) {
     RadioCells(t, row);
     row.cells[LOG_COL_PRODTYPE].assign("WRONG CHECKSUM");
     row.colour = kLogColourViolet;
-    row.writeToFile = true;
+    FinishRadioLine(t, TimeLayout::Compact, row);
+}
 
+void CLogLineBuilder::FinishRadioLine(const BasicTelegram& t, TimeLayout layout, LogRow& row) {
+    row.writeToFile = true;
     std::string& out = row.fileLine;
     FileNumber(out);
-    FileTime(t.m_time, TimeLayout::Compact, out);
+    FileTime(t.m_time, layout, out);
     FileRadioBody(t, out);
     FileSubtelegrams(t, out);
     FileChecksum(t, true, out);

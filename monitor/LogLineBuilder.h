@@ -84,6 +84,9 @@ private:
     void RawCells(const TelegramStructure::BasicTelegram& t, int count, LogRow& row);
     static void DataText(const TelegramStructure::BasicTelegram& t, std::string& out);
 
+    // The file line of a received radio telegram (also a checksum-error line).
+    void FinishRadioLine(const TelegramStructure::BasicTelegram& t, TimeLayout layout,
+                         LogRow& row);
     void FileNumber(std::string& out) const;
     static void FileTime(const SYSTEMTIME& time, TimeLayout layout, std::string& out);
     static void FileRadioBody(const TelegramStructure::BasicTelegram& t, std::string& out);

@@ -1,8 +1,8 @@
 #include "shell/CorvaneApp.h"
 
 #include "shell/MainFrame.h"
-#include "shell/ModulCom.h"
 #include "shell/SplashWindow.h"
+#include "shell/modulcom/ModulCom.h"
 
 #include "monitor/SettingsStore.h"
 #include "monitor/ui/CorvaneView.h"

@@ -1,10 +1,10 @@
 #include "shell/MainFrame.h"
 
 #include "shell/AboutBox.h"
-#include "shell/ApiLogView.h"
 #include "shell/Artwork.h"
 #include "shell/CommandIds.h"
 #include "shell/VersionInfo.h"
+#include "shell/modulcom/ApiLogView.h"
 
 #include "monitor/ui/CorvaneView.h"
 #include "monitor/ui/MonitorStatusBar.h"

@@ -6,7 +6,7 @@
 #include "sending/ui/HexEntryField.h"
 
 #include "monitor/ui/MessageService.h"
-#include "shell/ModulCom.h"
+#include "shell/modulcom/ModulCom.h"
 
 #include <QCheckBox>
 #include <QComboBox>

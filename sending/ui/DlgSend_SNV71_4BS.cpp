@@ -8,7 +8,7 @@
 #include "sending/ui/NumberField.h"
 
 #include "monitor/ui/MessageService.h"
-#include "shell/ModulCom.h"
+#include "shell/modulcom/ModulCom.h"
 
 #include <QCheckBox>
 #include <QGridLayout>

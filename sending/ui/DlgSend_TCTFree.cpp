@@ -7,7 +7,7 @@
 #include "sending/ui/TctNameInputDlg.h"
 
 #include "monitor/ui/MessageService.h"
-#include "shell/ModulCom.h"
+#include "shell/modulcom/ModulCom.h"
 
 #include <QClipboard>
 #include <QComboBox>

@@ -1,3 +1,3 @@
-#include "shell/ReceivingWindow.h"
+#include "shell/modulcom/ReceivingWindow.h"
 
 CReceivingWindow::~CReceivingWindow() = default;

@@ -1,4 +1,4 @@
-#include "shell/ModulCom.h"
+#include "shell/modulcom/ModulCom.h"
 
 #include "monitor/LogFile.h"
 #include "monitor/ui/WindowMessages.h"

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "shell/CorvaneExport.h"
-#include "shell/ReceivingWindow.h"
+#include "shell/modulcom/CorvaneExport.h"
+#include "shell/modulcom/ReceivingWindow.h"
 
 #include "linkwell/BasicTelegram.h"
 #include "linkwell/Linkwell.h"

@@ -1,5 +1,5 @@
-#include "shell/ModulCom.h"
-#include "shell/CorvaneApi.h"
+#include "shell/modulcom/ModulCom.h"
+#include "shell/modulcom/CorvaneApi.h"
 
 #include "monitor/ui/WindowMessages.h"
 

@@ -1,6 +1,6 @@
-#include "shell/ApiLogView.h"
-#include "shell/CorvaneApi.h"
-#include "shell/ModulCom.h"
+#include "shell/modulcom/ApiLogView.h"
+#include "shell/modulcom/CorvaneApi.h"
+#include "shell/modulcom/ModulCom.h"
 
 #include "monitor/ui/CorvaneView.h"
 #include "monitor/ui/LogListView.h"

@@ -1,6 +1,6 @@
-#include "shell/CorvaneApi.h"
+#include "shell/modulcom/CorvaneApi.h"
 
-#include "shell/ApiLogView.h"
+#include "shell/modulcom/ApiLogView.h"
 
 #include "monitor/ui/CorvaneView.h"
 

@@ -5,6 +5,9 @@
 #include "shell/CommandIds.h"
 #include "shell/VersionInfo.h"
 #include "shell/modulcom/ApiLogView.h"
+#include "shell/modulcom/ModulCom.h"
+
+#include "sending/ui/SendDialogs.h"
 
 #include "monitor/ui/CorvaneView.h"
 #include "monitor/ui/MonitorStatusBar.h"
@@ -48,6 +51,8 @@ CMainFrame::CMainFrame(CLinkwell& link, CSettingsStore& settings, CMessageServic
     m_view->SetStatusBar(m_statusBar);
     setCentralWidget(m_view);
     corvane_api::SetLogView(m_view);
+    m_sendDialogs = new CSendDialogs(ModulCom::ref(nullptr), messages, settings.m_TCTFree, this);
+    connect(m_sendDialogs, &CSendDialogs::OpenChanged, this, &CMainFrame::UpdateSendCommands);
 
     BuildMenus();
     BuildToolBar();
@@ -60,6 +65,9 @@ CMainFrame::CMainFrame(CLinkwell& link, CSettingsStore& settings, CMessageServic
 }
 
 CMainFrame::~CMainFrame() {
+    // The dialogs go before the view and the actions that their state changes update.
+    disconnect(m_sendDialogs, nullptr, this, nullptr);
+    delete m_sendDialogs;
     if (corvane_api::LogView() == m_view)
         corvane_api::SetLogView(nullptr);
 }
@@ -99,13 +107,6 @@ bool CMainFrame::IsPending(int command) {
         cmd::TVIOLATION_OPTIONS,
         cmd::TB_TVIOLATION_OPTIONS,
         cmd::RECEIVING_TIMER,
-        cmd::SEND_KBX6X,
-        cmd::SEND_SNV7X,
-        cmd::SEND_SNV85,
-        cmd::SEND_WHG40,
-        cmd::SEND_TCT_FREE,
-        cmd::SEND_TCT_XTR32,
-        cmd::SEND_TRT_FREE,
         cmd::SCRIPTING,
         cmd::LOAD_PLUGINS,
         cmd::PLUGIN_MANAGER,
@@ -163,13 +164,21 @@ void CMainFrame::BuildMenus() {
         NewAction(cmd::RECEIVING_TIMER, QStringLiteral("Start/Stop receiving timer")));
 
     QMenu* send = bar->addMenu(QStringLiteral("&Send telegram"));
-    send->addAction(NewAction(cmd::SEND_KBX6X, QStringLiteral("KBX 6x (RPS telegram)")));
-    send->addAction(NewAction(cmd::SEND_SNV7X, QStringLiteral("SNV 7x (4BS telegram)")));
-    send->addAction(NewAction(cmd::SEND_SNV85, QStringLiteral("SNV 85 (1BS telegram)")));
-    send->addAction(NewAction(cmd::SEND_WHG40, QStringLiteral("WHG40 (RPS telegram)")));
-    send->addAction(NewAction(cmd::SEND_TCT_XTR32, QStringLiteral("TCT for XTR32")));
-    send->addAction(NewAction(cmd::SEND_TCT_FREE, QStringLiteral("TCT free")));
-    send->addAction(NewAction(cmd::SEND_TRT_FREE, QStringLiteral("TRT free")));
+    const std::pair<int, const char*> sendCommands[] = {{cmd::SEND_KBX6X, "KBX 6x (RPS telegram)"},
+                                                        {cmd::SEND_SNV7X, "SNV 7x (4BS telegram)"},
+                                                        {cmd::SEND_SNV85, "SNV 85 (1BS telegram)"},
+                                                        {cmd::SEND_WHG40, "WHG40 (RPS telegram)"},
+                                                        {cmd::SEND_TCT_XTR32, "TCT for XTR32"},
+                                                        {cmd::SEND_TCT_FREE, "TCT free"},
+                                                        {cmd::SEND_TRT_FREE, "TRT free"}};
+    for (const auto& [command, text] : sendCommands)
+        send->addAction(NewAction(command, QString::fromLatin1(text), [this, command = command] {
+            // The state shown may be older than the link's; the rule decides now.
+            if (IsSendCommandEnabled(command))
+                m_sendDialogs->OpenCommand(command);
+        }));
+    connect(send, &QMenu::aboutToShow, this, &CMainFrame::UpdateSendCommands);
+    UpdateSendCommands();
 
     QMenu* tools = bar->addMenu(QStringLiteral("&Tools"));
     tools->addAction(
@@ -188,6 +197,18 @@ void CMainFrame::BuildMenus() {
     help->addSeparator();
     help->addAction(
         NewAction(cmd::APP_ABOUT, QStringLiteral("&About Corvane..."), [this] { ShowAboutBox(); }));
+}
+
+bool CMainFrame::IsSendCommandEnabled(int command) const {
+    return m_sendDialogs->IsCommandEnabled(command, m_view->IsConnected(),
+                                           m_view->CurrentModuleType().m_bCanTransmit);
+}
+
+void CMainFrame::UpdateSendCommands() {
+    for (int command : {cmd::SEND_KBX6X, cmd::SEND_SNV7X, cmd::SEND_SNV85, cmd::SEND_WHG40,
+                        cmd::SEND_TCT_FREE, cmd::SEND_TCT_XTR32, cmd::SEND_TRT_FREE})
+        if (QAction* action = Action(command))
+            action->setEnabled(IsSendCommandEnabled(command));
 }
 
 void CMainFrame::BuildToolBar() {

@@ -19,13 +19,16 @@
 class CAboutBox;
 class CCorvaneView;
 class CMonitorStatusBar;
+class CSendDialogs;
 class QAction;
 class QMenu;
 class QToolBar;
 
 // The main window: menu bar, toolbar, the monitor view and the status bar. Every command is
 // a QAction reached by its command identifier (see CommandIds.h); commands of functions that
-// this program version does not offer yet exist but stay disabled (IsPending).
+// this program version does not offer yet exist but stay disabled (IsPending). The window
+// owns the seven sending dialogs of the "&Send telegram" menu (children of the window); they
+// send through the program's module object, ModulCom::ref(nullptr).
 //
 // Help and folders are opened with the desktop's "open" action through a replaceable opener,
 // so that tests open nothing. The referenced link, settings and message service must outlive
@@ -51,6 +54,13 @@ public:
     CCorvaneView& View() const { return *m_view; }
     CMonitorStatusBar& MonitorStatusBar() const { return *m_statusBar; }
     QToolBar& ToolBar() const { return *m_toolBar; }
+    CSendDialogs& SendDialogs() const { return *m_sendDialogs; }
+    // A "&Send telegram" command (600 to 607) is offered while the view is connected, its
+    // current module type can transmit and the command's dialog is not open.
+    bool IsSendCommandEnabled(int command) const;
+    // Sets the enabled state of the "&Send telegram" commands; done whenever that menu is
+    // about to show and whenever a sending dialog opens or closes.
+    void UpdateSendCommands();
     // The action of a command; null for an unknown one.
     QAction* Action(int command) const;
     // The top-level menu whose text, without "&", equals `text`; null when there is none.
@@ -88,6 +98,7 @@ private:
     CCorvaneView* m_view = nullptr;
     CMonitorStatusBar* m_statusBar = nullptr;
     QToolBar* m_toolBar = nullptr;
+    CSendDialogs* m_sendDialogs = nullptr;
     std::map<int, QAction*> m_actions;
     UrlOpener m_openUrl;
     QString m_programFolder;

@@ -18,9 +18,9 @@ class ModulCom;
 // ModulCom while it is open, keeps the last telegram posted to it and the module's base ID,
 // reads the base ID on request ("ID range") and closes itself cleanly.
 //
-// Lifetime: the object is made once (by the view) and reused; Open() shows its window and
-// registers it, closing ("&Close", Escape, the window's close button) unregisters it and
-// hides the window. Enter does nothing. A running loop stops when the window closes.
+// Lifetime: the object is made once (by the main window) and reused; Open() shows its
+// window and registers it, closing ("&Close", Escape, the window's close button) unregisters
+// it and hides the window. Enter does nothing. A running loop stops when the window closes.
 //
 // Messages: ModulCom posts UM_COMMAND_ANSWER and UM_TELEGRAM_RECEIVED with a heap copy of
 // the telegram; PostMessage queues them as Qt events for this dialog, which owns and

@@ -20,8 +20,8 @@ class DlgSend_WHG40;
 class ModulCom;
 class QWidget;
 
-// The seven sending dialogs of the "&Send telegram" menu, made once when the view is set up
-// and reused, and the menu's rules:
+// The seven sending dialogs of the "&Send telegram" menu, made once when the main window is
+// set up and reused, and the menu's rules:
 //
 //   600 "KBX 6x (RPS telegram)"  DlgSend_Kbx62        601 "SNV 7x (4BS telegram)" DlgSend_SNV71_4BS
 //   602 "SNV 85 (1BS telegram)"  DlgSend_SNV85_1BS    603 "WHG40 (RPS telegram)"   DlgSend_WHG40

@@ -3,6 +3,7 @@
 #include "shell/CommandIds.h"
 #include "shell/SplashWindow.h"
 #include "shell/VersionInfo.h"
+#include "shell/modulcom/ModulCom.h"
 
 #include "monitor/ui/CorvaneView.h"
 #include "monitor/ui/MonitorStatusBar.h"
@@ -73,6 +74,8 @@ private slots:
     void cleanup() {
         m_frame.reset();
         m_link.reset();
+        // The window's sending dialogs made the program's module object.
+        ModulCom::DeleteInstance();
     }
 
     void theWindowIsNamedAndSized() {
@@ -137,33 +140,16 @@ private slots:
     }
 
     void commandsOfLaterVersionsAreDisabled() {
-        const int pending[] = {cmd::SAVE_STAT_FILE,
-                               cmd::VIEW_LOG_FILE,
-                               cmd::CLEAR_LOG_AND_STAT,
-                               cmd::CLEAR_LOG_FILE,
-                               cmd::GENERAL_SETTINGS,
-                               cmd::TVIOLATION_OPTIONS,
-                               cmd::RECEIVING_TIMER,
-                               600,
-                               601,
-                               602,
-                               603,
-                               605,
-                               606,
-                               607,
-                               536,
-                               cmd::LOAD_PLUGINS,
-                               cmd::PLUGIN_MANAGER,
-                               cmd::CHECK_UPDATES,
-                               cmd::ERROR_INFO,
-                               cmd::TB_OPEN_LOG_FILE,
-                               cmd::TB_TVIOLATION_OPTIONS,
-                               cmd::TB_LOAD_PLUGINS,
-                               cmd::TB_PLUGIN_MANAGER,
-                               cmd::CLEAR_ALL,
-                               cmd::FILE_NEW,
-                               cmd::NEXT_PANE,
-                               cmd::PREV_PANE};
+        const int pending[] = {cmd::SAVE_STAT_FILE,     cmd::VIEW_LOG_FILE,
+                               cmd::CLEAR_LOG_AND_STAT, cmd::CLEAR_LOG_FILE,
+                               cmd::GENERAL_SETTINGS,   cmd::TVIOLATION_OPTIONS,
+                               cmd::RECEIVING_TIMER,    536,
+                               cmd::LOAD_PLUGINS,       cmd::PLUGIN_MANAGER,
+                               cmd::CHECK_UPDATES,      cmd::ERROR_INFO,
+                               cmd::TB_OPEN_LOG_FILE,   cmd::TB_TVIOLATION_OPTIONS,
+                               cmd::TB_LOAD_PLUGINS,    cmd::TB_PLUGIN_MANAGER,
+                               cmd::CLEAR_ALL,          cmd::FILE_NEW,
+                               cmd::NEXT_PANE,          cmd::PREV_PANE};
         for (int command : pending) {
             QVERIFY2(Action(command), qPrintable(QString::number(command)));
             QVERIFY2(!Action(command)->isEnabled(), qPrintable(QString::number(command)));

@@ -85,6 +85,8 @@ public:
     CAboutBox* CreateAboutBox();
     // Shows the About box, modal to this window, without blocking the caller.
     void ShowAboutBox();
+    // Enables the commands that depend on the monitor's state (statistics lines, log file).
+    void UpdateCommandStates();
 
 private:
     void BuildMenus();

@@ -70,7 +70,11 @@ CMainFrame::CMainFrame(CLinkwell& link, CSettingsStore& settings, CMessageServic
 }
 
 CMainFrame::~CMainFrame() {
-    // The dialogs go before the view and the actions that their state changes update.
+    // The view closes the link while this window is still whole: closing runs the event
+    // loop, and a half-destroyed window must not get events. After that neither the view nor
+    // the dialogs may reach this window's commands.
+    m_view->Shutdown();
+    disconnect(m_view, nullptr, this, nullptr);
     disconnect(m_sendDialogs, nullptr, this, nullptr);
     delete m_sendDialogs;
     if (corvane_api::LogView() == m_view)
@@ -131,6 +135,7 @@ void CMainFrame::UpdateCommandStates() {
     for (const auto& [command, enabled] : states)
         if (QAction* action = Action(command))
             action->setEnabled(enabled && !IsPending(command));
+    UpdateSendCommands();
 }
 
 void CMainFrame::BuildMenus() {
@@ -190,8 +195,6 @@ void CMainFrame::BuildMenus() {
             if (IsSendCommandEnabled(command))
                 m_sendDialogs->OpenCommand(command);
         }));
-    connect(send, &QMenu::aboutToShow, this, &CMainFrame::UpdateSendCommands);
-    UpdateSendCommands();
 
     QMenu* tools = bar->addMenu(QStringLiteral("&Tools"));
     tools->addAction(

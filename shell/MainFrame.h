@@ -58,8 +58,8 @@ public:
     // A "&Send telegram" command (600 to 607) is offered while the view is connected, its
     // current module type can transmit and the command's dialog is not open.
     bool IsSendCommandEnabled(int command) const;
-    // Sets the enabled state of the "&Send telegram" commands; done whenever that menu is
-    // about to show and whenever a sending dialog opens or closes.
+    // Sets the enabled state of the "&Send telegram" commands; part of UpdateCommandStates,
+    // and done whenever a sending dialog opens or closes.
     void UpdateSendCommands();
     // The action of a command; null for an unknown one.
     QAction* Action(int command) const;
@@ -85,7 +85,8 @@ public:
     CAboutBox* CreateAboutBox();
     // Shows the About box, modal to this window, without blocking the caller.
     void ShowAboutBox();
-    // Enables the commands that depend on the monitor's state (statistics lines, log file).
+    // Enables the commands that depend on the monitor's state (statistics lines, log file,
+    // link and module type: the "&Send telegram" commands).
     void UpdateCommandStates();
 
 private:

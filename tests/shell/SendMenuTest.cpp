@@ -127,14 +127,19 @@ private slots:
         for (int command : kSendCommands)
             QVERIFY2(!Action(command)->isEnabled(), qPrintable(QString::number(command)));
 
+        // Connecting and disconnecting change the entries at once; opening the menu agrees.
         ConnectAs(moduleType);
-        ShowSendMenu();
         for (int command : kSendCommands) {
             QCOMPARE(Action(command)->isEnabled(), enabled);
             QCOMPARE(m_frame->IsSendCommandEnabled(command), enabled);
         }
+        ShowSendMenu();
+        for (int command : kSendCommands)
+            QCOMPARE(Action(command)->isEnabled(), enabled);
 
         Disconnect();
+        for (int command : kSendCommands)
+            QVERIFY2(!Action(command)->isEnabled(), qPrintable(QString::number(command)));
         ShowSendMenu();
         for (int command : kSendCommands)
             QVERIFY2(!Action(command)->isEnabled(), qPrintable(QString::number(command)));
@@ -194,7 +199,6 @@ private slots:
         ConnectAs(kTransceiver);
         ShowSendMenu();
         QVERIFY(Action(cmd::SEND_TRT_FREE)->isEnabled());
-        // The menu still shows the state of the open link.
         Disconnect();
         Action(cmd::SEND_TRT_FREE)->trigger();
         QVERIFY(!DialogOf(cmd::SEND_TRT_FREE)->IsOpen());

@@ -3,6 +3,7 @@
 
 #include "shell/CommandIds.h"
 #include "shell/MainFrame.h"
+#include "shell/ModulComHandOver.h"
 #include "shell/modulcom/ModulCom.h"
 
 #include "sending/SendMenuRule.h"
@@ -36,6 +37,7 @@ const int kSendCommands[] = {cmd::SEND_KBX6X,   cmd::SEND_SNV7X,    cmd::SEND_SN
                              cmd::SEND_TRT_FREE};
 
 const char* const kTransceiver = "Transceiver/Receiver";
+constexpr DWORD kBaseId = 0xFF812340;
 
 } // namespace
 
@@ -47,6 +49,7 @@ private:
     std::unique_ptr<modulesim::ModuleSimulator> m_sim;
     std::unique_ptr<CSettingsStore> m_settings;
     std::unique_ptr<CScriptedMessageService> m_messages;
+    std::unique_ptr<CModulComHandOver> m_handOver;
     std::unique_ptr<CMainFrame> m_frame;
 
     CCorvaneView& View() const { return m_frame->View(); }
@@ -88,6 +91,7 @@ private slots:
         QVERIFY(m_folder->isValid());
         modulesim::SimulatorOptions options; // no virtual senders: only answers
         options.connectSettle = 0ms;
+        options.baseId = kBaseId;
         m_sim = std::make_unique<modulesim::ModuleSimulator>(options);
         std::string error;
         QVERIFY2(m_sim->start(&error), error.c_str());
@@ -99,11 +103,15 @@ private slots:
         m_settings->m_sStatFilePath = folder;
         m_messages = std::make_unique<CScriptedMessageService>();
         m_frame = std::make_unique<CMainFrame>(ModulCom::ref(nullptr), *m_settings, *m_messages);
+        // As the program does: what the monitor receives goes on to the open dialogs.
+        m_handOver = std::make_unique<CModulComHandOver>(ModulCom::ref(nullptr));
+        View().SetHandOver(m_handOver.get());
     }
 
     void cleanup() {
         // The window (and the view, which closes the port) before the module object.
         m_frame.reset();
+        m_handOver.reset();
         ModulCom::DeleteInstance();
         m_sim.reset();
         m_settings.reset();
@@ -193,6 +201,18 @@ private slots:
         send->click();
         QVERIFY(m_sim->waitForFrames(1, 10s));
         QCOMPARE(m_sim->receivedFrames().front().bytes.at(3), BYTE{0x05}); // RPS
+    }
+
+    void theModuleAnswerReachesTheOpenedDialog() {
+        ConnectAs(kTransceiver);
+        ShowSendMenu();
+        Action(cmd::SEND_KBX6X)->trigger();
+        CReceivingDlg* dialog = DialogOf(cmd::SEND_KBX6X);
+        auto* idRange = dialog->findChild<QPushButton*>(CDialogLayout::Name(450));
+        QVERIFY(idRange);
+        idRange->click();
+        // The monitor's poll takes the answer from the link and hands it to the dialog.
+        QTRY_COMPARE_WITH_TIMEOUT(dialog->BaseId(), kBaseId, 10000);
     }
 
     void aCommandChosenAfterTheLinkWentDownOpensNothing() {

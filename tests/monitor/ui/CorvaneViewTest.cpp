@@ -14,6 +14,7 @@
 #include <QComboBox>
 #include <QMenu>
 #include <QPushButton>
+#include <QDir>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -152,6 +153,15 @@ private slots:
         QCOMPARE(m_settings->m_sComPortNum, std::string("/dev/serial/by-id/usb-FTDI-if00-port0"));
         m_view->PreselectPort(QStringLiteral("fake0"));
         QCOMPARE(port->currentIndex(), 0);
+    }
+
+    void aMissingLogFolderFallsBackToTheCurrentDirectory() {
+        m_settings->m_sLogFilePath = m_dir->path().toStdString() + "/no-such-folder/Log";
+        MakeView();
+        QCOMPARE(m_settings->m_sLogFilePath, QDir::currentPath().toStdString() + "/");
+        m_settings->m_sLogFilePath = m_dir->path().toStdString();
+        MakeView();
+        QCOMPARE(m_settings->m_sLogFilePath, m_dir->path().toStdString() + "/");
     }
 
     void aBadPortShowsTheLibrarysMessageAndStaysDisconnected() {

@@ -154,7 +154,6 @@ private slots:
                                536,
                                cmd::LOAD_PLUGINS,
                                cmd::PLUGIN_MANAGER,
-                               cmd::CHECK_UPDATES,
                                cmd::ERROR_INFO,
                                cmd::TB_OPEN_LOG_FILE,
                                cmd::TB_TVIOLATION_OPTIONS,

@@ -152,9 +152,10 @@ bool CProcessRunner::Run(const std::string& program, const std::vector<std::stri
                 lines.Feed(text, onLine);
             return true;
         }
-        if (got == 0 || (errno != EAGAIN && errno != EINTR))
+        const int error = got < 0 ? errno : 0;
+        if (error != EAGAIN && error != EINTR) // the end of the output, or a broken pipe
             readEnd.Close();
-        return got < 0 && errno == EINTR;
+        return error == EINTR;
     };
 
     int status = 0;

@@ -33,7 +33,9 @@ CCorvaneApp::CCorvaneApp(SCommandLineOptions options)
     CSettingsStore& settings = CSettingsStore::Instance();
     settings.LoadAll();
     InitDevice();
+    m_handOver = std::make_unique<CModulComHandOver>(ModulCom::ref(nullptr));
     m_frame = std::make_unique<CMainFrame>(ModulCom::ref(nullptr), settings, *m_messages);
+    m_frame->View().SetHandOver(m_handOver.get());
     m_messages->SetParent(m_frame.get());
 }
 

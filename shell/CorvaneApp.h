@@ -1,6 +1,7 @@
 #pragma once
 
 #include "shell/CommandLine.h"
+#include "shell/ModulComHandOver.h"
 
 #include <memory>
 
@@ -30,5 +31,7 @@ private:
 
     SCommandLineOptions m_options;
     std::unique_ptr<CQtMessageService> m_messages;
+    // Before the frame: the view hands telegrams to it until the frame is gone.
+    std::unique_ptr<CModulComHandOver> m_handOver;
     std::unique_ptr<CMainFrame> m_frame;
 };

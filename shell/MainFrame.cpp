@@ -60,6 +60,11 @@ CMainFrame::CMainFrame(CLinkwell& link, CSettingsStore& settings, CMessageServic
     for (const auto& [command, action] : m_actions)
         if (IsPending(command))
             action->setEnabled(false);
+    connect(m_view, &CCorvaneView::CommandStateChanged, this, &CMainFrame::UpdateCommandStates);
+    for (QAction* top : menuBar()->actions())
+        if (QMenu* menu = top->menu())
+            connect(menu, &QMenu::aboutToShow, this, &CMainFrame::UpdateCommandStates);
+    UpdateCommandStates();
 
     setMinimumSize(MIN_CLIENT_SIZE, MIN_CLIENT_SIZE + menuBar()->sizeHint().height());
 }
@@ -97,11 +102,6 @@ QMenu* CMainFrame::TopMenu(const QString& text) const {
 
 bool CMainFrame::IsPending(int command) {
     static const std::set<int> pending{
-        cmd::SAVE_STAT_FILE,
-        cmd::VIEW_LOG_FILE,
-        cmd::TB_OPEN_LOG_FILE,
-        cmd::CLEAR_LOG_AND_STAT,
-        cmd::CLEAR_LOG_FILE,
         cmd::GENERAL_SETTINGS,
         cmd::TVIOLATION_OPTIONS,
         cmd::TB_TVIOLATION_OPTIONS,
@@ -118,8 +118,6 @@ bool CMainFrame::IsPending(int command) {
         cmd::PLUGIN_MANAGER,
         cmd::TB_LOAD_PLUGINS,
         cmd::TB_PLUGIN_MANAGER,
-        cmd::ERROR_INFO,
-        cmd::CLEAR_ALL,
         // No documents and no split panes in this program: the framework commands stay off.
         cmd::FILE_NEW,
         cmd::NEXT_PANE,
@@ -128,14 +126,27 @@ bool CMainFrame::IsPending(int command) {
     return pending.count(command) != 0;
 }
 
+void CMainFrame::UpdateCommandStates() {
+    const std::pair<int, bool> states[] = {
+        {cmd::SAVE_STAT_FILE, m_view->CanSaveStatFile()},
+        {cmd::VIEW_LOG_FILE, m_view->CanViewLogFile()},
+        {cmd::TB_OPEN_LOG_FILE, m_view->CanViewLogFile()},
+        {cmd::CLEAR_LOG_FILE, m_view->CanClearLogFile()},
+    };
+    for (const auto& [command, enabled] : states)
+        if (QAction* action = Action(command))
+            action->setEnabled(enabled && !IsPending(command));
+}
+
 void CMainFrame::BuildMenus() {
     QMenuBar* bar = menuBar();
 
     QMenu* file = bar->addMenu(QStringLiteral("&File"));
-    file->addAction(
-        NewAction(cmd::SAVE_STAT_FILE, QStringLiteral("&Save Stat File As... \tCtrl+S")));
-    file->addAction(
-        NewAction(cmd::VIEW_LOG_FILE, QStringLiteral("View current logfile ...\tCtrl+O")));
+    file->addAction(NewAction(cmd::SAVE_STAT_FILE, QStringLiteral("&Save Stat File As... \tCtrl+S"),
+                              [this] { m_view->SaveStatFileAs(); }));
+    file->addAction(NewAction(cmd::VIEW_LOG_FILE,
+                              QStringLiteral("View current logfile ...\tCtrl+O"),
+                              [this] { m_view->ViewCurrentLogFile(); }));
     file->addAction(NewAction(cmd::OPEN_LOG_PATH, QStringLiteral("Open Logfile path ... "),
                               [this] { OpenFolder(m_settings.m_sLogFilePath); }));
     file->addAction(NewAction(cmd::OPEN_STAT_PATH, QStringLiteral("Open Statfile path ..."),
@@ -147,8 +158,10 @@ void CMainFrame::BuildMenus() {
     view->addAction(NewAction(cmd::CLEAR_LOG_WINDOW, QStringLiteral("Clear Log Window"),
                               [this] { m_view->ClearLogWindow(); }));
     view->addAction(NewAction(cmd::CLEAR_LOG_AND_STAT,
-                              QStringLiteral("Clear Log Window  and Statistical measurements")));
-    view->addAction(NewAction(cmd::CLEAR_LOG_FILE, QStringLiteral("Clear Log File")));
+                              QStringLiteral("Clear Log Window  and Statistical measurements"),
+                              [this] { m_view->ClearLogWindowAndStatistics(); }));
+    view->addAction(NewAction(cmd::CLEAR_LOG_FILE, QStringLiteral("Clear Log File"),
+                              [this] { m_view->ClearLogFile(); }));
     view->addSeparator();
     QAction* toolbar = NewAction(cmd::VIEW_TOOLBAR, QStringLiteral("&Toolbar"));
     toolbar->setCheckable(true);
@@ -208,10 +221,12 @@ void CMainFrame::BuildToolBar() {
             &QAction::setChecked);
 
     QStyle* s = style();
-    NewAction(cmd::ERROR_INFO, QStringLiteral("Error information"))
-        ->setIcon(s->standardIcon(QStyle::SP_MessageBoxWarning));
-    NewAction(cmd::TB_OPEN_LOG_FILE, QStringLiteral("Open the current log file"))
-        ->setIcon(s->standardIcon(QStyle::SP_FileDialogContentsView));
+    NewAction(cmd::ERROR_INFO, QStringLiteral("Error information"), [this] {
+        m_view->ShowErrorInfo();
+    })->setIcon(s->standardIcon(QStyle::SP_MessageBoxWarning));
+    NewAction(cmd::TB_OPEN_LOG_FILE, QStringLiteral("Open the current log file"), [this] {
+        m_view->ViewCurrentLogFile();
+    })->setIcon(s->standardIcon(QStyle::SP_FileDialogContentsView));
     NewAction(cmd::TB_TVIOLATION_OPTIONS, QStringLiteral("TViolation options"))
         ->setIcon(s->standardIcon(QStyle::SP_FileDialogDetailedView));
     NewAction(cmd::TB_LOAD_PLUGINS, QStringLiteral("Load plug-ins"))

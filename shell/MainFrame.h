@@ -80,6 +80,8 @@ public:
     CAboutBox* CreateAboutBox();
     // Shows the About box, modal to this window, without blocking the caller.
     void ShowAboutBox();
+    // Enables the commands that depend on the monitor's state (statistics lines, log file).
+    void UpdateCommandStates();
     // Starts an update check in the background: without window at start-up, with window for
     // "Check for updates...".
     void StartUpdateCheck(bool window);

@@ -1,8 +1,9 @@
 #include "monitor/ui/CorvaneView.h"
 
-#include "monitor/FilterTable.h"
-#include "monitor/LogFile.h"
+#include "monitor/StatFile.h"
 #include "monitor/StatLines.h"
+#include "monitor/StatisticsReport.h"
+#include "monitor/ui/FilterBox.h"
 #include "monitor/ui/LogListView.h"
 #include "monitor/ui/MonitorStatusBar.h"
 #include "monitor/ui/PleaseWaitWindow.h"
@@ -26,8 +27,6 @@
 #include <QSplitter>
 #include <QVBoxLayout>
 
-#include <cstdio>
-
 using TelegramStructure::BasicTelegram;
 
 namespace {
@@ -35,24 +34,10 @@ namespace {
 const char* const CONNECT_TEXT = "&Connect";
 const char* const DISCONNECT_TEXT = "Dis&connect";
 
-// Controls of functions that come with later program versions: filter editing, port and
-// module detection, the statistics and log file commands.
+// Controls of functions that come with later program versions: port and module detection.
 const std::set<int>& PendingControls() {
-    static const std::set<int> ids{
-        CCorvaneView::IDC_ALLOW,         CCorvaneView::IDC_BLOCK,
-        CCorvaneView::IDC_ENABLE_FILTER, CCorvaneView::IDC_SAVE_FILTER,
-        CCorvaneView::IDC_LOAD_FILTER,   CCorvaneView::IDC_DELETE_ALL,
-        CCorvaneView::IDC_DETECT,        CCorvaneView::IDC_REFRESH,
-        CCorvaneView::IDC_CLEAR_STAT,    CCorvaneView::IDC_CLEAR_ALL,
-        CCorvaneView::IDC_SET_LOG_PATH,
-    };
+    static const std::set<int> ids{CCorvaneView::IDC_DETECT, CCorvaneView::IDC_REFRESH};
     return ids;
-}
-
-QString Number(const char* format, unsigned long long value) {
-    char text[32];
-    std::snprintf(text, sizeof text, format, value);
-    return QString::fromLatin1(text);
 }
 
 } // namespace
@@ -60,7 +45,25 @@ QString Number(const char* format, unsigned long long value) {
 CCorvaneView::CCorvaneView(CLinkwell& link, CSettingsStore& settings, CMessageService& messages,
                            QWidget* parent)
     : QWidget(parent), m_link(link), m_settings(settings), m_messages(messages), m_notify(this),
-      m_monitorLink(link, settings, messages), m_logList(settings.m_iMaxLogLineListCtrl) {
+      m_monitorLink(link, settings, messages), m_source(link), m_logFile(settings),
+      m_logSink(m_logFile), m_dialogs(messages, this),
+      m_logActions(m_logFile, settings, m_dialogs, monitor::kProgramName),
+      m_logList(settings.m_iMaxLogLineListCtrl) {
+    m_logView = new CLogListView(this);
+    m_statView = new CLogListView(this);
+    m_observer =
+        std::make_unique<CQtMonitorObserver>(m_logList, m_statModel, *m_logView, *m_statView);
+    m_engine =
+        std::make_unique<monitor::CMonitorEngine>(m_clock, m_settings, m_logSink, *m_observer);
+    m_engine->CommandNames().Load(m_settings.m_sCmdFilePath);
+    m_filterTable =
+        std::make_unique<monitor::CFilterTable>(m_engine->Statistics().Filter(), m_dialogs);
+    m_observer->SetEnableConnectButton([this] { m_connectButton->setEnabled(true); });
+    m_observer->SetOfferLogFileClear([this] {
+        return m_logActions.ClearLogFile(CLogFileActions::ClearQuestion::All) ==
+               CLogFileActions::ClearResult::Cleared;
+    });
+
     BuildForm();
     SetupLists();
     m_pleaseWait = new CPleaseWaitWindow(this);
@@ -71,9 +74,26 @@ CCorvaneView::CCorvaneView(CLinkwell& link, CSettingsStore& settings, CMessageSe
 }
 
 CCorvaneView::~CCorvaneView() {
-    m_pollTimer.stop();
+    Shutdown();
     m_notify.Detach();
     m_monitorLink.Shutdown();
+    m_observer->SetHandOver(nullptr);
+}
+
+void CCorvaneView::Shutdown() {
+    if (std::exchange(m_bShutDown, true))
+        return;
+    if (m_bConnected)
+        Disconnect();
+    m_pollTimer.stop();
+    if (m_logFile.HasFile())
+        m_engine->AppendToLog(monitor::CStatisticsReport::BuildStatSummary(
+            m_engine->SummaryInput(m_logFile.GetFolder(), m_logFile.GetFileName())));
+    m_logFile.Close();
+}
+
+void CCorvaneView::SetHandOver(CTelegramHandOver* handOver) {
+    m_observer->SetHandOver(handOver);
 }
 
 // --- Form --------------------------------------------------------------------------------------
@@ -108,7 +128,7 @@ void CCorvaneView::BuildForm() {
     m_portCombo->setToolTip(tr("Serial port; any device path may be typed in"));
     AddControl(IDC_PORT, m_portCombo);
     m_moduleCombo = new QComboBox(this);
-    for (const ModuleType& type : kModuleTypes)
+    for (const monitor::ModuleType& type : monitor::kModuleTypes)
         m_moduleCombo->addItem(QString::fromLatin1(type.m_name));
     AddControl(IDC_MODULE, m_moduleCombo);
     m_connectButton = new QPushButton(QString::fromLatin1(CONNECT_TEXT), this);
@@ -133,7 +153,6 @@ void CCorvaneView::BuildForm() {
     top->addStretch(1);
 
     // Log list with its own buttons.
-    m_logView = new CLogListView(this);
     AddControl(IDC_LOG_LIST, m_logView);
     auto* logButtons = new QHBoxLayout;
     logButtons->addWidget(new QLabel(QStringLiteral("Log window:"), this));
@@ -156,7 +175,6 @@ void CCorvaneView::BuildForm() {
     logLayout->addWidget(m_logView, 1);
 
     // Statistics list.
-    m_statView = new CLogListView(this);
     AddControl(IDC_STAT_LIST, m_statView);
     auto* statButtons = new QHBoxLayout;
     statButtons->addWidget(new QLabel(QStringLiteral("Statistics window:"), this));
@@ -177,35 +195,15 @@ void CCorvaneView::BuildForm() {
     statLayout->addWidget(m_statView, 1);
 
     // Filter.
-    auto* filterBox = new QGroupBox(QStringLiteral("Filter"), this);
-    auto* filterLayout = new QVBoxLayout(filterBox);
-    auto* modeRow = new QHBoxLayout;
-    auto* allow = new QRadioButton(QStringLiteral("Allow"), filterBox);
-    auto* block = new QRadioButton(QStringLiteral("Block"), filterBox);
-    allow->setChecked(true);
-    auto* enableFilter = new QCheckBox(QStringLiteral("Enable Filter"), filterBox);
-    AddControl(IDC_ALLOW, allow);
-    AddControl(IDC_BLOCK, block);
-    AddControl(IDC_ENABLE_FILTER, enableFilter);
-    modeRow->addWidget(allow);
-    modeRow->addWidget(block);
-    modeRow->addStretch(1);
-    modeRow->addWidget(enableFilter);
-    m_filterView = new CLogListView(filterBox);
-    AddControl(IDC_FILTER_LIST, m_filterView);
-    auto* filterButtons = new QHBoxLayout;
-    auto* saveFilter = new QPushButton(QStringLiteral("Save filter"), filterBox);
-    auto* loadFilter = new QPushButton(QStringLiteral("Load filter"), filterBox);
-    auto* deleteAll = new QPushButton(QStringLiteral("&Delete all"), filterBox);
-    AddControl(IDC_SAVE_FILTER, saveFilter);
-    AddControl(IDC_LOAD_FILTER, loadFilter);
-    AddControl(IDC_DELETE_ALL, deleteAll);
-    filterButtons->addWidget(saveFilter);
-    filterButtons->addWidget(loadFilter);
-    filterButtons->addWidget(deleteAll);
-    filterLayout->addLayout(modeRow);
-    filterLayout->addWidget(m_filterView, 1);
-    filterLayout->addLayout(filterButtons);
+    m_filterBox = new CFilterBox(*m_filterTable, m_dialogs, m_settings.m_sFilterFilePath, this);
+    AddControl(IDC_ALLOW, m_filterBox->AllowButton());
+    AddControl(IDC_BLOCK, m_filterBox->BlockButton());
+    AddControl(IDC_ENABLE_FILTER, m_filterBox->EnableButton());
+    AddControl(IDC_FILTER_LIST, m_filterBox->ListView());
+    AddControl(IDC_SAVE_FILTER, m_filterBox->SaveButton());
+    AddControl(IDC_LOAD_FILTER, m_filterBox->LoadButton());
+    AddControl(IDC_DELETE_ALL, m_filterBox->DeleteAllButton());
+    m_filterBox->Refresh(); // AddControl must not leave the check box enabled
 
     // Log file options and the general clearing.
     auto* fileBox = new QGroupBox(QStringLiteral("Log file"), this);
@@ -230,7 +228,7 @@ void CCorvaneView::BuildForm() {
 
     auto* lower = new QSplitter(Qt::Horizontal, this);
     lower->addWidget(statPane);
-    lower->addWidget(filterBox);
+    lower->addWidget(m_filterBox);
     lower->addWidget(fileBox);
     lower->setStretchFactor(0, 4);
     lower->setStretchFactor(1, 2);
@@ -253,17 +251,17 @@ void CCorvaneView::BuildForm() {
     connect(csv, &QCheckBox::toggled, this, [this](bool on) { m_settings.m_bFileExcel = on; });
     connect(raw, &QCheckBox::toggled, this,
             [this](bool on) { m_settings.m_bFileAddSerialProtocolToLogFile = on; });
-    connect(autoscrollLog, &QCheckBox::toggled, this, [this](bool on) {
-        m_settings.m_bAutoscrollLog = on;
-        m_logView->SetAutoscroll(on);
-    });
-    connect(autoscrollStat, &QCheckBox::toggled, this, [this](bool on) {
-        m_settings.m_bAutoscrollStat = on;
-        m_statView->SetAutoscroll(on);
-    });
+    // The engine reads these at every line and decides the scrolling.
+    connect(autoscrollLog, &QCheckBox::toggled, this,
+            [this](bool on) { m_settings.m_bAutoscrollLog = on; });
+    connect(autoscrollStat, &QCheckBox::toggled, this,
+            [this](bool on) { m_settings.m_bAutoscrollStat = on; });
 
     connect(m_connectButton, &QPushButton::clicked, this, &CCorvaneView::ToggleConnection);
-    connect(clearLog, &QPushButton::clicked, this, [this] { m_logList.ClearLines(); });
+    connect(clearLog, &QPushButton::clicked, this, &CCorvaneView::ClearLog);
+    connect(clearStat, &QPushButton::clicked, this, &CCorvaneView::ClearStatistics);
+    connect(clearAll, &QPushButton::clicked, this, &CCorvaneView::ClearAll);
+    connect(setLogPath, &QPushButton::clicked, this, [this] { m_logActions.SetLogPath(); });
     connect(autofitLog, &QPushButton::clicked, this, [this] {
         m_logView->AutofitColumns();
         ApplyModuleTypeWidths();
@@ -284,7 +282,7 @@ void CCorvaneView::BuildForm() {
 
 void CCorvaneView::SetupLists() {
     m_logView->setModel(&m_logList.Model());
-    m_logView->SetAutoscroll(m_settings.m_bAutoscrollLog != 0);
+    m_logView->SetAutoscroll(false);
     connect(m_logView, &CLogListView::ColumnWidthChanged, this, [this](int column, int width) {
         if (column >= 0 && column < static_cast<int>(CSettingsStore::LOG_COL_COUNT))
             m_settings.m_LogColWidth[static_cast<std::size_t>(column)] = width;
@@ -294,19 +292,21 @@ void CCorvaneView::SetupLists() {
     for (const monitor::StatListColumn& column : monitor::kStatListColumns)
         m_statModel.InsertColumn(-1, QString::fromLatin1(column.title),
                                  QString::fromLatin1(column.toolTip));
-    m_statModel.SetLineLimit(m_settings.m_iMaxStatLineListCtrl);
+    m_statModel.SetColumnEditable(monitor::STAT_COL_TLIMIT, true);
+    m_statModel.SetLineLimit(m_engine->StatLines().LineLimit());
     m_statView->setModel(&m_statModel);
-    m_statView->SetAutoscroll(m_settings.m_bAutoscrollStat != 0);
+    m_statView->SetAutoscroll(false);
     for (int column = 0; column < monitor::kStatColumnCount; ++column)
         m_statView->SetColumnWidth(column, monitor::StatColumnWidth(column, false));
-
-    for (const monitor::FilterListColumn& column : monitor::kFilterListColumns)
-        m_filterModel.InsertColumn(-1, QString::fromLatin1(column.title));
-    m_filterModel.SetLineLimit(monitor::kFilterLineCount);
-    m_filterView->setModel(&m_filterModel);
-    for (int column = 0; column < monitor::kFilterColumnCount; ++column)
-        m_filterView->SetColumnWidth(
-            column, monitor::kFilterListColumns[static_cast<std::size_t>(column)].width);
+    connect(m_statView, &CLogListView::EditEnded, this, &CCorvaneView::OnStatEditEnded);
+    // "Save Stat File As" is offered only with statistics lines.
+    const auto statLinesChanged = [this] {
+        const bool has = m_statModel.LineCount() > 0;
+        if (std::exchange(m_bHadStatLines, has) != has)
+            emit CommandStateChanged();
+    };
+    connect(&m_statModel, &QAbstractItemModel::rowsInserted, this, statLinesChanged);
+    connect(&m_statModel, &QAbstractItemModel::rowsRemoved, this, statLinesChanged);
 
     ApplyLogWidths();
 }
@@ -322,7 +322,7 @@ void CCorvaneView::ApplyLogWidths() {
 }
 
 void CCorvaneView::ApplyModuleTypeWidths() {
-    const bool sub = m_moduleType->m_id == kModuleTypeSubtelegramReceiver;
+    const bool sub = CurrentModuleType().ReportsSubtelegrams();
     for (const auto& [column, width] : m_logList.ModuleTypeWidths(sub))
         m_logView->SetColumnWidth(column, width);
     for (int column = monitor::STAT_COL_MAXSUB; column <= monitor::STAT_COL_AVGSUB; ++column)
@@ -330,9 +330,11 @@ void CCorvaneView::ApplyModuleTypeWidths() {
 }
 
 void CCorvaneView::SelectModuleType(const QString& name) {
-    m_moduleType = &FindModuleType(name.toStdString());
-    m_settings.m_sReceiverType = m_moduleType->m_name;
-    const int index = m_moduleCombo->findText(QString::fromLatin1(m_moduleType->m_name));
+    if (!m_engine->SelectModuleType(name.toStdString()))
+        m_engine->SelectModuleType(monitor::kModuleTypes.front().m_name);
+    const char* selected = CurrentModuleType().m_name;
+    m_settings.m_sReceiverType = selected;
+    const int index = m_moduleCombo->findText(QString::fromLatin1(selected));
     if (index >= 0 && index != m_moduleCombo->currentIndex()) {
         const QSignalBlocker block(m_moduleCombo);
         m_moduleCombo->setCurrentIndex(index);
@@ -341,17 +343,8 @@ void CCorvaneView::SelectModuleType(const QString& name) {
 }
 
 void CCorvaneView::SetStatusBar(CMonitorStatusBar* statusBar) {
-    m_statusBar = statusBar;
-}
-
-void CCorvaneView::SetStatusText(int part, const QString& text) {
-    if (m_statusBar)
-        m_statusBar->SetStatusText(part, text);
-}
-
-void CCorvaneView::SetStatusIcon(int part, bool on) {
-    if (m_statusBar)
-        m_statusBar->SetStatusIcon(part, on);
+    m_observer->SetStatusBar(statusBar);
+    m_engine->ResetStatusBar(true);
 }
 
 // --- Ports and the link ------------------------------------------------------------------------
@@ -404,25 +397,21 @@ bool CCorvaneView::Connect() {
         return m_bConnected;
     const QScopedValueRollback<bool> busy(m_bSwitching, true);
     SetControlEnabled(IDC_CLEAR_ALL, true);
+    // One log file per program run, made at its first successful connect.
+    if (m_engine->NeedsNewLogFile() && !m_logActions.CreateLogFile())
+        return false;
     if (!m_monitorLink.Open(PortText().toStdString(), &m_notify,
                             {UM_TELEGRAM_BUFFERED, UM_RECEIVE_ERROR}))
         return false;
 
-    m_errors.Reset();
-    m_lastBufCount = 0;
-    if (m_statusBar) {
-        m_statusBar->Rebuild(true);
-        m_statusBar->SetStatusText(CMonitorStatusBar::PART_START_TIME,
-                                   CMonitorStatusBar::TimeText(CLogFile::LocalTimeNow()));
-    }
+    m_engine->OnConnected(m_moduleCombo->currentText().toStdString());
     m_pollTimer.start();
-
     SelectModuleType(m_moduleCombo->currentText());
     for (int id : {IDC_REFRESH, IDC_DETECT, IDC_PORT, IDC_MODULE, IDC_LOG_CSV, IDC_SET_LOG_PATH})
         SetControlEnabled(id, false);
-    m_bNewLogFile = false;
     m_bConnected = true;
     m_connectButton->setText(QString::fromLatin1(DISCONNECT_TEXT));
+    emit CommandStateChanged();
     return true;
 }
 
@@ -434,70 +423,36 @@ void CCorvaneView::Disconnect() {
     m_pleaseWait->ShowText(QStringLiteral("PLEASE WAIT ...\nClearing Receiving Buffers ..."));
     m_pollTimer.stop();
     m_monitorLink.Close();
-
-    BasicTelegram telegram;
-    UINT count = 0;
-    while (m_monitorLink.TakeTelegram(telegram, count))
-        ProcessTelegram(telegram);
+    m_engine->Drain(m_source);
 
     // "Log File CSV" and "Set Log path" stay disabled: the log file of this run exists now.
     for (int id : {IDC_REFRESH, IDC_DETECT, IDC_PORT, IDC_MODULE})
         SetControlEnabled(id, true);
     m_bConnected = false;
     m_connectButton->setText(QString::fromLatin1(CONNECT_TEXT));
+    m_engine->OnDisconnected(PortText().toStdString(), CommentText().toStdString(),
+                             m_filterBox->DescribeForLog(), m_dialogs);
     m_pleaseWait->Remove();
+    emit CommandStateChanged();
+}
+
+QString CCorvaneView::CommentText() const {
+    const auto* comment = qobject_cast<const QPlainTextEdit*>(Control(IDC_COMMENT));
+    return comment ? comment->toPlainText() : QString();
 }
 
 // --- Receiving ---------------------------------------------------------------------------------
 
 void CCorvaneView::PollReceiveBuffer() {
-    BasicTelegram telegram;
-    for (;;) {
-        UINT count = 0;
-        const bool taken = m_monitorLink.TakeTelegram(telegram, count);
-        if (count != m_lastBufCount) {
-            SetStatusText(CMonitorStatusBar::PART_RBUF, Number("%.4llu", count));
-            m_lastBufCount = count;
-        }
-        if (!taken)
-            break;
-        const BasicTelegram copy(telegram);
-        ProcessTelegram(copy);
-    }
+    m_engine->Poll(m_source);
 }
 
 void CCorvaneView::ProcessTelegram(const BasicTelegram& telegram) {
-    if (telegram.m_errorCode != TelegramStructure::RESULT_OK) {
-        m_errors.Count(telegram.m_errorCode);
-        ShowErrorCount();
-        SetStatusIcon(CMonitorStatusBar::PART_ICON_ERRORS, true);
-        return;
-    }
-    switch (telegram.m_kind) {
-    case 0:
-    case 1:
-    case 2:
-    case 3:
-    case 6:
-        m_logList.AddTelegramLine(telegram);
-        break;
-    case TelegramStructure::KIND_RCT:
-        if (m_settings.m_bShowRCT)
-            m_logList.AddTelegramLine(telegram);
-        break;
-    default:
-        break;
-    }
+    m_engine->ProcessTelegram(telegram);
 }
 
 void CCorvaneView::ProcessSentTelegram(const BasicTelegram& telegram) {
-    if (CLogList::ShowsSentTelegram(telegram.m_kind, m_settings.m_bShowTRT != 0,
-                                    m_settings.m_bShowTCT != 0))
-        m_logList.AddTelegramLine(telegram);
-}
-
-void CCorvaneView::ShowErrorCount() {
-    SetStatusText(CMonitorStatusBar::PART_ERRORS, Number("%.7llu", m_errors.Sum()));
+    m_engine->ShowTransmitted(telegram);
 }
 
 void CCorvaneView::customEvent(QEvent* event) {
@@ -508,11 +463,7 @@ void CCorvaneView::customEvent(QEvent* event) {
     auto* notify = static_cast<CNotifyEvent*>(event);
     switch (notify->Message()) {
     case UM_RECEIVE_ERROR:
-        if (notify->WParam() == TelegramStructure::ERR_BUFFER_OVERFLOW) {
-            m_errors.Count(TelegramStructure::ERR_BUFFER_OVERFLOW);
-            SetStatusIcon(CMonitorStatusBar::PART_ICON_RAW_OVERFLOW, true);
-            ShowErrorCount();
-        }
+        m_engine->OnReceiveError(notify->WParam());
         break;
     case UM_TELEGRAM_SENT:
         if (const auto telegram = notify->TakeTelegram())
@@ -532,8 +483,19 @@ void CCorvaneView::customEvent(QEvent* event) {
 
 // --- Log window --------------------------------------------------------------------------------
 
+CLogListModel& CCorvaneView::FilterModel() {
+    return m_filterBox->Model();
+}
+
 int CCorvaneView::AddLogLine(const std::vector<std::string>& texts, DWORD colour) {
-    return m_logList.AddLogLine(texts, colour);
+    if (texts.empty())
+        return 0;
+    std::string number;
+    colour = m_engine->AddExternalLine(colour, number);
+    const int n = m_logList.AddLogLine(texts, colour, number);
+    if (m_settings.m_bAutoscrollLog)
+        m_logView->ScrollToLine(m_logList.Model().LineCount() - 1);
+    return n;
 }
 
 int CCorvaneView::AddLogColumn(const std::string& heading, const std::string& toolTip, int width) {
@@ -543,11 +505,7 @@ int CCorvaneView::AddLogColumn(const std::string& heading, const std::string& to
 }
 
 void CCorvaneView::AddInfoLine(const std::string& text) {
-    m_logList.AddInfoLine(text);
-}
-
-void CCorvaneView::ClearLogWindow() {
-    m_logList.ClearLogWindow();
+    m_engine->ShowInfo(text);
 }
 
 QMenu* CCorvaneView::CreateLogContextMenu(int line, int column, QWidget* parent) {
@@ -555,11 +513,14 @@ QMenu* CCorvaneView::CreateLogContextMenu(int line, int column, QWidget* parent)
     const CLogListModel& model = m_logList.Model();
     const QString cell = model.ItemText(line, column);
 
-    // Adding to the filter comes with the filter editing; shown, but not offered yet.
-    QAction* filter = menu->addAction(CLogList::FilterColumnOf(column) != 0 && !cell.isEmpty()
-                                          ? QStringLiteral("Add to filter: '%1'").arg(cell)
-                                          : QStringLiteral("Add to filter:"));
-    filter->setEnabled(false);
+    const int filterColumn = CLogList::FilterColumnOf(column);
+    const bool offerFilter = filterColumn != 0 && !cell.isEmpty();
+    QAction* filter = menu->addAction(offerFilter ? QStringLiteral("Add to filter: '%1'").arg(cell)
+                                                  : QStringLiteral("Add to filter:"));
+    filter->setEnabled(offerFilter);
+    connect(filter, &QAction::triggered, this, [this, filterColumn, cell] {
+        m_filterBox->AddFromLog(filterColumn, cell.toStdString());
+    });
 
     QAction* hide =
         menu->addAction(QStringLiteral("Hide column: '%1'").arg(model.ColumnTitle(column)));
@@ -581,4 +542,70 @@ void CCorvaneView::OnLogContextMenu(int line, int column, const QPoint& globalPo
     QMenu* menu = CreateLogContextMenu(line, column, this);
     menu->setAttribute(Qt::WA_DeleteOnClose);
     menu->popup(globalPos);
+}
+
+void CCorvaneView::OnStatEditEnded(int line, int column, const std::optional<QString>& text) {
+    if (!text || column != monitor::STAT_COL_TLIMIT)
+        return;
+    const int index = m_statModel.AppendIndexOfLine(line);
+    monitor::CStatLines& lines = m_engine->StatLines();
+    if (index < 0 ||
+        !lines.EditTimeLimit(index, text->toStdString(), m_engine->Statistics(), m_dialogs))
+        return;
+    const monitor::StatCells& cells = lines.Lines()[static_cast<std::size_t>(index)].cells;
+    std::vector<QString> texts;
+    for (const std::string& cell : cells)
+        texts.push_back(QString::fromStdString(cell));
+    m_statModel.SetItemTexts(line, 0, texts);
+}
+
+// --- Commands ------------------------------------------------------------------------------------
+
+void CCorvaneView::ClearLog() {
+    m_engine->ClearLog();
+}
+
+void CCorvaneView::ClearLogWindow() {
+    m_engine->ClearLogWindow();
+}
+
+void CCorvaneView::ClearLogWindowAndStatistics() {
+    m_engine->ClearLogWindowAndStatistics();
+    emit CommandStateChanged();
+}
+
+void CCorvaneView::ClearStatistics() {
+    m_engine->ClearStatistics();
+    emit CommandStateChanged();
+}
+
+void CCorvaneView::ClearAll() {
+    m_engine->ClearAll();
+    emit CommandStateChanged();
+}
+
+void CCorvaneView::ClearLogFile() {
+    if (CanClearLogFile())
+        m_logActions.ClearLogFile(CLogFileActions::ClearQuestion::LogFile);
+}
+
+void CCorvaneView::ViewCurrentLogFile() {
+    if (CanViewLogFile())
+        m_logActions.ViewCurrentLogFile();
+}
+
+void CCorvaneView::SaveStatFileAs() {
+    if (!CanSaveStatFile())
+        return;
+    monitor::CStatFile::SaveAs(m_dialogs, m_settings.m_sStatFilePath, m_clock.Now(), [this] {
+        return monitor::CStatisticsReport::BuildStatSummary(
+            m_engine->SummaryInput(m_logFile.GetFolder(), m_logFile.GetFileName()));
+    });
+}
+
+void CCorvaneView::ShowErrorInfo() {
+    const std::string report = monitor::CStatisticsReport::BuildErrorReport(
+        m_engine->ErrorCounters(), m_engine->StatFlags(), m_engine->ExcelOverflow(),
+        m_engine->LogWriteError());
+    m_messages.ShowBox("ERROR INFO", report, EMessageIcon::Information);
 }

@@ -1,12 +1,21 @@
 #pragma once
 
+#include "monitor/FilterTable.h"
+#include "monitor/LinkwellTelegramSource.h"
+#include "monitor/LogFile.h"
+#include "monitor/LogFileActions.h"
+#include "monitor/LogFileSink.h"
+#include "monitor/ModuleType.h"
+#include "monitor/MonitorEngine.h"
 #include "monitor/ReceiveErrorCounters.h"
 #include "monitor/SettingsStore.h"
+#include "monitor/SystemClock.h"
 #include "monitor/ui/LogList.h"
 #include "monitor/ui/LogListModel.h"
 #include "monitor/ui/MessageService.h"
-#include "monitor/ui/ModuleType.h"
 #include "monitor/ui/MonitorLink.h"
+#include "monitor/ui/QtMonitorDialogs.h"
+#include "monitor/ui/QtMonitorObserver.h"
 #include "monitor/ui/QtNotifyTarget.h"
 
 #include "linkwell/BasicTelegram.h"
@@ -17,11 +26,15 @@
 #include <QWidget>
 
 #include <map>
+#include <memory>
+#include <optional>
 #include <set>
 #include <string>
 #include <vector>
 
+class CFilterBox;
 class CLogListView;
+class CTelegramHandOver;
 class CMonitorStatusBar;
 class CPleaseWaitWindow;
 class QComboBox;
@@ -30,9 +43,9 @@ class QPushButton;
 
 // The telegram monitor form: port and module choice, Connect, the log, statistics and filter
 // lists, the clearing and column buttons and the log file options. It opens the module link
-// (through CMonitorLink), receives the library's notifications as CNotifyEvents, takes the
-// received telegrams from the library's buffer every 100 ms and hands each one to
-// ProcessTelegram.
+// (through CMonitorLink) and the log file, receives the library's notifications as
+// CNotifyEvents and every 100 ms lets the monitor engine (CMonitorEngine) take and process the
+// received telegrams; what the engine decides to show arrives through a CQtMonitorObserver.
 //
 // Controls are reached by their form identifiers (Control). Controls whose commands are not
 // available in this program version stay disabled whatever the link state (IsPending).
@@ -97,39 +110,80 @@ public:
     // Shows `device` in the port combo: its entry when listed, else as typed text.
     void PreselectPort(const QString& device);
     QString PortText() const;
-    const ModuleType& CurrentModuleType() const { return *m_moduleType; }
-    bool IsNewLogFilePending() const { return m_bNewLogFile; }
+    // The module type of the combo, made the current one at every connect.
+    const monitor::ModuleType& CurrentModuleType() const { return m_engine->CurrentModuleType(); }
+    bool IsNewLogFilePending() const { return m_engine->NeedsNewLogFile(); }
+    // At the end of the program: disconnects when connected and, when a log file exists,
+    // appends the statistics summary to it. Idempotent; the destructor calls it too.
+    void Shutdown();
 
     // --- Receiving ----------------------------------------------------------------------------
-    // One tick of the 100 ms poll: takes every buffered telegram, shows the buffer fill level
-    // when it changed and processes each telegram.
+    // One tick of the 100 ms poll: the engine takes and processes every buffered telegram,
+    // then scans the time limits.
     void PollReceiveBuffer();
-    // Everything the monitor does with one received telegram. For now: a receive error is
-    // counted, any other telegram gets a simple log line.
+    // Runs one received telegram through the engine, as the poll does.
     void ProcessTelegram(const TelegramStructure::BasicTelegram& telegram);
     // A telegram the program itself transmitted (UM_TELEGRAM_SENT).
     void ProcessSentTelegram(const TelegramStructure::BasicTelegram& telegram);
-    const monitor::ReceiveErrorCounters& ErrorCounters() const { return m_errors; }
+    const monitor::ReceiveErrorCounters& ErrorCounters() const { return m_engine->ErrorCounters(); }
+    monitor::CMonitorEngine& Engine() { return *m_engine; }
+    // Where processed telegrams go on to (sending dialogs, plug-ins); may be null. Not owned.
+    void SetHandOver(CTelegramHandOver* handOver);
+    // Answers, messages, file choosers and desktop actions of the monitor; tests replace the
+    // choosers and the desktop actions here.
+    CQtMonitorDialogs& Dialogs() { return m_dialogs; }
+    CLogFile& LogFile() { return m_logFile; }
 
     // --- Log window ---------------------------------------------------------------------------
     CLogList& LogList() { return m_logList; }
     CLogListView& LogView() { return *m_logView; }
+    CLogListView& StatView() { return *m_statView; }
     CLogListModel& StatModel() { return m_statModel; }
-    CLogListModel& FilterModel() { return m_filterModel; }
-    // Plug-in API: see CLogList::AddLogLine and AddLogColumn; the new column gets `width`.
+    CLogListModel& FilterModel();
+    CFilterBox& FilterBox() { return *m_filterBox; }
+    // Plug-in API: a line of a plug-in (numbered by the monitor; colour 0 picks white or
+    // light yellow) and a column of a plug-in, which gets `width`. See CLogList.
     int AddLogLine(const std::vector<std::string>& texts, DWORD colour);
     int AddLogColumn(const std::string& heading, const std::string& toolTip, int width);
+    // An "INFO" line in the list only.
     void AddInfoLine(const std::string& text);
-    // "Clear Log Window": empties the log list and restarts the numbering.
-    void ClearLogWindow();
     // The context menu of the log list for a cell; the caller shows and deletes it.
     QMenu* CreateLogContextMenu(int line, int column, QWidget* parent);
+
+    // --- Commands -------------------------------------------------------------------------------
+    // "Clear Log": empties the log list; the numbering goes on.
+    void ClearLog();
+    // "Clear Log Window": empties the log list and restarts the numbering.
+    void ClearLogWindow();
+    // "Clear Log Window  and Statistical measurements".
+    void ClearLogWindowAndStatistics();
+    // "Clear Stat".
+    void ClearStatistics();
+    // "Clear &All".
+    void ClearAll();
+    // "Clear Log File": only while the log file is open (CanClearLogFile).
+    void ClearLogFile();
+    bool CanClearLogFile() const { return m_logFile.IsOpen(); }
+    // "View current logfile ...": once the log file exists (CanViewLogFile).
+    void ViewCurrentLogFile();
+    bool CanViewLogFile() const { return m_logFile.HasFile(); }
+    // "&Save Stat File As...": only with at least one statistics line (CanSaveStatFile).
+    void SaveStatFileAs();
+    bool CanSaveStatFile() const { return m_statModel.LineCount() > 0; }
+    // "Display error informations": the error report in a message box.
+    void ShowErrorInfo();
+
+signals:
+    // The link was opened or closed, or the log file or the statistics list changed in a way
+    // that may change which menu commands are available.
+    void CommandStateChanged();
 
 protected:
     void customEvent(QEvent* event) override;
 
 private:
     void BuildForm();
+    QWidget* BuildFileBox();
     void AddControl(int id, QWidget* widget);
     void SetControlEnabled(int id, bool enabled);
     void SetupLists();
@@ -137,34 +191,40 @@ private:
     void ApplyModuleTypeWidths();
     void SelectModuleType(const QString& name);
     void OnLogContextMenu(int line, int column, const QPoint& globalPos);
-    void ShowErrorCount();
-    void SetStatusText(int part, const QString& text);
-    void SetStatusIcon(int part, bool on);
+    void OnStatEditEnded(int line, int column, const std::optional<QString>& text);
+    QString CommentText() const;
 
     CLinkwell& m_link;
     CSettingsStore& m_settings;
     CMessageService& m_messages;
     CQtNotifyTarget m_notify;
     CMonitorLink m_monitorLink;
-    QPointer<CMonitorStatusBar> m_statusBar;
+    monitor::CLinkwellTelegramSource m_source;
+    monitor::CSystemClock m_clock;
+    CLogFile m_logFile;
+    monitor::CLogFileSink m_logSink;
+    CQtMonitorDialogs m_dialogs;
+    CLogFileActions m_logActions;
 
     CLogList m_logList;
     CLogListModel m_statModel;
-    CLogListModel m_filterModel;
     CLogListView* m_logView = nullptr;
     CLogListView* m_statView = nullptr;
-    CLogListView* m_filterView = nullptr;
+    CFilterBox* m_filterBox = nullptr;
     QComboBox* m_portCombo = nullptr;
     QComboBox* m_moduleCombo = nullptr;
     QPushButton* m_connectButton = nullptr;
     CPleaseWaitWindow* m_pleaseWait = nullptr;
     std::map<int, QWidget*> m_controls;
 
+    // Built after the form, whose lists they fill.
+    std::unique_ptr<CQtMonitorObserver> m_observer;
+    std::unique_ptr<monitor::CMonitorEngine> m_engine;
+    std::unique_ptr<monitor::CFilterTable> m_filterTable;
+
     QTimer m_pollTimer;
     bool m_bConnected = false;
-    bool m_bNewLogFile = true;
     bool m_bSwitching = false; // a connect or disconnect is under way
-    const ModuleType* m_moduleType = &kModuleTypes.front();
-    monitor::ReceiveErrorCounters m_errors;
-    UINT m_lastBufCount = 0;
+    bool m_bShutDown = false;
+    bool m_bHadStatLines = false;
 };

@@ -1,72 +1,17 @@
 #include "monitor/ui/LogList.h"
 
 #include <algorithm>
-#include <cmath>
-#include <cstdio>
-
-using TelegramStructure::BasicTelegram;
 
 namespace {
 
-QString Format(const char* format, auto... values) {
-    char text[64];
-    std::snprintf(text, sizeof text, format, values...);
-    return QString::fromLatin1(text);
-}
-
-QString TypeCell(int kind) {
-    switch (kind) {
-    case TelegramStructure::KIND_TRT:
-        return QStringLiteral("TRT");
-    case TelegramStructure::KIND_RCT:
-        return QStringLiteral("RCT");
-    case TelegramStructure::KIND_TCT:
-    case TelegramStructure::KIND_AIR:
-        return QStringLiteral("TCT");
-    default:
-        return QStringLiteral("RRT");
-    }
-}
-
-QString DataCell(const BasicTelegram& telegram) {
-    if (telegram.m_dataCount == 0)
-        return Format("0x%08X", static_cast<unsigned>(telegram.m_data & 0xFFFFFFFF));
-    QString text = QStringLiteral("0x");
-    const std::size_t count =
-        std::min<std::size_t>(telegram.m_dataCount, telegram.m_dataBytes.size());
-    for (std::size_t i = 0; i < count; ++i)
-        text += Format("%02X", static_cast<unsigned>(telegram.m_dataBytes[i]));
-    return text;
+QString FromStd(const std::string& text) {
+    return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
 }
 
 } // namespace
 
-const std::array<CLogList::SColumn, CLogList::NAMED_COLUMNS>& CLogList::NamedColumns() {
-    static const std::array<SColumn, NAMED_COLUMNS> columns{{
-        {"Nr.", "Number of telegrams"},
-        {"Type", "Telegram type: RRT - received from air, RCT - received from transmitter, TRT - "
-                 "sent telegram to air, TCT - sent telegram to transmitter"},
-        {"Choice (hex)", "Choice Index (calculated from RPS STATUS and CHOICE byte)"},
-        {"ProdType", "Type and product name of the telegram calculated from CHOICE INDEX, STATUS "
-                     "BYTE, DATA BYTE. Sign # showes that the telegram is repeated"},
-        {"Data (hex)", "Data bytes (0-3)"},
-        {"ID (hex)", "ID bytes (0-3)"},
-        {"DifTime [s]", "Time difference between the last two telegram with the same ID and "
-                        "CHOICE INDEX [s]"},
-        {"NumOfSubTel", "ZPK Spec.: Number of subtelegrams"},
-        {"Time", "Time"},
-        {"Date", "Date"},
-        {"Status (hex)", "Status byte (RESERVED|RP_COUNTER)"},
-        {"MeanTimeDif [s]", "Mean value of the receiving time differences between this and the "
-                            "last received telegram with the same ID and CHOICE INDEX [s]"},
-        {"Deviation", "Standard Deviation of the receiving time differences between the "
-                      "telegrams with the same ID and CHOICE INDEX"},
-    }};
-    return columns;
-}
-
 CLogList::CLogList(int lineLimit) {
-    for (const SColumn& column : NamedColumns())
+    for (const monitor::LogListColumn& column : monitor::kLogListColumns)
         m_model.InsertColumn(-1, QString::fromLatin1(column.title),
                              QString::fromLatin1(column.toolTip));
     for (int byte = 0; byte < RAW_COLUMNS; ++byte)
@@ -75,23 +20,44 @@ CLogList::CLogList(int lineLimit) {
     m_model.SetLineLimit(lineLimit);
 }
 
-QString CLogList::NextNumber() {
-    m_lineCounter += 1;
-    return Format("%.0f", m_lineCounter);
+CLogListModel::SNewLine CLogList::MakeLine(const monitor::LogRow& row,
+                                           const ExtraCells& extra) const {
+    CLogListModel::SNewLine line;
+    line.colour = row.colour;
+    const int rawShown = std::min<int>(static_cast<int>(row.raw.size()), RAW_COLUMNS);
+    line.texts.resize(
+        static_cast<std::size_t>(rawShown > 0 ? m_firstByteColumn + rawShown : NAMED_COLUMNS));
+    for (int column = 0; column < NAMED_COLUMNS; ++column)
+        line.texts[static_cast<std::size_t>(column)] =
+            FromStd(row.cells[static_cast<std::size_t>(column)]);
+    for (int byte = 0; byte < rawShown; ++byte)
+        line.texts[static_cast<std::size_t>(m_firstByteColumn + byte)] =
+            FromStd(row.raw[static_cast<std::size_t>(byte)]);
+    for (const auto& [column, text] : extra) {
+        if (column < 0 || column > m_lastColumn)
+            continue;
+        if (static_cast<std::size_t>(column) >= line.texts.size())
+            line.texts.resize(static_cast<std::size_t>(column) + 1);
+        line.texts[static_cast<std::size_t>(column)] = FromStd(text);
+    }
+    return line;
 }
 
-int CLogList::AddLogLine(const std::vector<std::string>& texts, DWORD colour) {
+int CLogList::AppendLines(const std::vector<CLogListModel::SNewLine>& lines) {
+    return m_model.AppendLines(lines);
+}
+
+int CLogList::AddLogLine(const std::vector<std::string>& texts, DWORD colour,
+                         const std::string& number) {
     const int n = static_cast<int>(
         std::min<std::size_t>(static_cast<std::size_t>(m_model.ColumnCount()), texts.size()));
     if (n == 0)
         return 0;
-    if (colour == 0)
-        colour = std::fmod(m_lineCounter, 2.0) == 0.0 ? COLOUR_WHITE : COLOUR_YELLOW;
-    const int row = m_model.AppendLine(NextNumber(), colour);
+    const int row = m_model.AppendLine(FromStd(number), colour);
     std::vector<QString> cells;
     cells.reserve(static_cast<std::size_t>(n));
     for (int i = 1; i < n; ++i)
-        cells.push_back(QString::fromStdString(texts[static_cast<std::size_t>(i)]));
+        cells.push_back(FromStd(texts[static_cast<std::size_t>(i)]));
     m_model.SetItemTexts(row, 1, cells);
     return n;
 }
@@ -100,63 +66,13 @@ int CLogList::AddLogColumn(const std::string& heading, const std::string& toolTi
     const int column = m_firstByteColumn;
     ++m_firstByteColumn;
     ++m_lastColumn;
-    m_model.InsertColumn(column, QString::fromStdString(heading), QString::fromStdString(toolTip),
-                         Qt::AlignCenter);
+    m_model.InsertColumn(column, FromStd(heading), FromStd(toolTip), Qt::AlignCenter);
     m_model.SetColumnEditable(column, false);
     return column;
 }
 
-void CLogList::AddInfoLine(std::string_view text) {
-    const int row = m_model.AppendLine(QString(), COLOUR_INFO);
-    m_model.SetItemText(row, COL_TYPE, QStringLiteral("INFO"));
-    m_model.SetItemText(row, COL_PRODTYPE,
-                        QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size())));
-}
-
-void CLogList::AddTelegramLine(const BasicTelegram& telegram) {
-    m_lastColour = m_lastColour != COLOUR_WHITE ? COLOUR_WHITE : COLOUR_YELLOW;
-    const int row = m_model.AppendLine(NextNumber(), m_lastColour);
-    const SYSTEMTIME& t = telegram.m_time;
-    std::vector<QString> named(NAMED_COLUMNS);
-    named[COL_TYPE] = TypeCell(telegram.m_kind);
-    named[COL_CHOICE] = Format("0x%X", static_cast<unsigned>(telegram.m_org));
-    named[COL_PRODTYPE] = QString::fromStdString(telegram.m_typeName);
-    named[COL_DATA] = DataCell(telegram);
-    named[COL_ID] = Format("0x%X", static_cast<unsigned>(telegram.m_id));
-    named[COL_TIME] = Format("%02d:%02d:%02d.%03d", t.wHour, t.wMinute, t.wSecond, t.wMilliseconds);
-    named[COL_DATE] = Format("%02d.%02d.%02d", t.wDay, t.wMonth, t.wYear);
-    named[COL_STATUS] = Format("0x%02X", static_cast<unsigned>(telegram.m_status));
-    named.erase(named.begin()); // column 0 holds the number already
-    m_model.SetItemTexts(row, 1, named);
-
-    const int frameBytes = std::min({static_cast<int>(telegram.m_length) + 3, RAW_COLUMNS,
-                                     TelegramStructure::SERIAL_TELEGRAM_SIZE});
-    std::vector<QString> raw;
-    for (int i = 0; i < frameBytes; ++i)
-        raw.push_back(Format("0x%02X", static_cast<unsigned>(telegram.m_serialTelegram[i])));
-    m_model.SetItemTexts(row, m_firstByteColumn, raw);
-}
-
 void CLogList::ClearLines() {
     m_model.Clear();
-}
-
-void CLogList::ClearLogWindow() {
-    m_model.Clear();
-    m_lineCounter = 0;
-}
-
-bool CLogList::ShowsSentTelegram(int kind, bool showTRT, bool showTCT) {
-    switch (kind) {
-    case TelegramStructure::KIND_TRT:
-        return showTRT;
-    case TelegramStructure::KIND_TCT:
-        return showTCT;
-    case TelegramStructure::KIND_AIR:
-        return true;
-    default:
-        return false;
-    }
 }
 
 std::vector<std::pair<int, int>> CLogList::ModuleTypeWidths(bool subtelegrams) const {

@@ -165,6 +165,30 @@ void CLogListModel::Clear() {
         endRemoveRows();
     }
     m_inAppendOrder = true;
+    m_clearSerial = m_nextSerial;
+}
+
+int CLogListModel::LineOfAppendIndex(int appendIndex) const {
+    if (appendIndex < 0 || m_lines.empty())
+        return -1;
+    const std::uint64_t serial = m_clearSerial + static_cast<std::uint64_t>(appendIndex);
+    if (m_inAppendOrder) {
+        const std::uint64_t first = m_lines.front().serial;
+        if (serial < first || serial - first >= m_lines.size())
+            return -1;
+        const auto line = static_cast<std::size_t>(serial - first);
+        return m_lines[line].serial == serial ? static_cast<int>(line) : -1;
+    }
+    for (std::size_t line = 0; line < m_lines.size(); ++line)
+        if (m_lines[line].serial == serial)
+            return static_cast<int>(line);
+    return -1;
+}
+
+int CLogListModel::AppendIndexOfLine(int line) const {
+    if (!HasLine(line))
+        return -1;
+    return static_cast<int>(m_lines[static_cast<std::size_t>(line)].serial - m_clearSerial);
 }
 
 // --- Sorting -------------------------------------------------------------------------------

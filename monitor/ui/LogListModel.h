@@ -90,6 +90,12 @@ public:
 
     // Removes all lines; columns and their settings stay.
     void Clear();
+    // The line that was appended as the `appendIndex`-th one (counted from 0) since the last
+    // Clear, wherever a sort has moved it; -1 when it has been dropped or never appended.
+    // Lets an owner that numbers its lines in append order find them after a sort.
+    int LineOfAppendIndex(int appendIndex) const;
+    // The reverse: the append index of `line` since the last Clear, or -1 for no line.
+    int AppendIndexOfLine(int line) const;
 
     // --- Sorting ---------------------------------------------------------------------------
     // What a click on a column header does: turns the list's one direction flag around
@@ -134,6 +140,7 @@ private:
     std::deque<SLine> m_lines;
     int m_lineLimit = DefaultLineLimit;
     std::uint64_t m_nextSerial = 0;
+    std::uint64_t m_clearSerial = 0; // serial of the first line appended after the last Clear
     // True while the lines stand in append order, so that the oldest lines are the first
     // ones; a sort may break this.
     bool m_inAppendOrder = true;

@@ -76,6 +76,9 @@ void CMonitorStatusBar::Rebuild(bool withTimes) {
     SetStatusText(PART_SCHEDULED_TITLE, withTimes ? QStringLiteral("ScheduledTime:") : QString());
     SetStatusText(PART_SCHEDULED_TIME, withTimes ? none : QString());
     SetStatusText(18, QStringLiteral("   "));
+    for (int part = 0; part < PART_COUNT; ++part)
+        if (IsIconPart(part))
+            SetStatusIcon(part, false);
 }
 
 void CMonitorStatusBar::SetStatusText(int part, const QString& text) {

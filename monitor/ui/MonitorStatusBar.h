@@ -47,8 +47,8 @@ public:
 
     // Writes the initial texts of the parts: "Flags:   ", "Errors:  " "0000000", "RBuf:  "
     // "0000" and the blank separators. With `withTimes` the start-time parts read
-    // "StartTime:" and "ScheduledTime:" with NO_TIME; otherwise they are empty. Icons keep
-    // their state.
+    // "StartTime:" and "ScheduledTime:" with NO_TIME; otherwise they are empty. Every icon
+    // is switched off.
     void Rebuild(bool withTimes);
 
     // Both do nothing for a part that does not exist.

@@ -22,8 +22,11 @@
 #include <QMenuBar>
 #include <QPushButton>
 #include <QTemporaryDir>
+
 #include <QTest>
 #include <QToolBar>
+#include <fstream>
+#include <sstream>
 
 #include <memory>
 #include <vector>
@@ -44,6 +47,7 @@ class MainFrameTest : public QObject {
     Q_OBJECT
 
 private:
+    std::unique_ptr<QTemporaryDir> m_logDir;
     std::unique_ptr<CSettingsStore> m_settings;
     std::unique_ptr<CLinkwell> m_link;
     std::unique_ptr<CScriptedMessageService> m_messages;
@@ -56,7 +60,10 @@ private:
 
 private slots:
     void init() {
-        m_settings = std::make_unique<CSettingsStore>("/nonexistent/Corvane.ini", "/tmp");
+        m_logDir = std::make_unique<QTemporaryDir>();
+        m_settings = std::make_unique<CSettingsStore>("/nonexistent/Corvane.ini",
+                                                      m_logDir->path().toStdString());
+        m_settings->m_sLogFilePath = m_logDir->path().toStdString() + "/";
         m_link = std::make_unique<CLinkwell>();
         m_link->AttachDevice(std::make_unique<CFakeDevice>());
         m_messages = std::make_unique<CScriptedMessageService>();
@@ -137,11 +144,7 @@ private slots:
     }
 
     void commandsOfLaterVersionsAreDisabled() {
-        const int pending[] = {cmd::SAVE_STAT_FILE,
-                               cmd::VIEW_LOG_FILE,
-                               cmd::CLEAR_LOG_AND_STAT,
-                               cmd::CLEAR_LOG_FILE,
-                               cmd::GENERAL_SETTINGS,
+        const int pending[] = {cmd::GENERAL_SETTINGS,
                                cmd::TVIOLATION_OPTIONS,
                                cmd::RECEIVING_TIMER,
                                600,
@@ -154,12 +157,9 @@ private slots:
                                536,
                                cmd::LOAD_PLUGINS,
                                cmd::PLUGIN_MANAGER,
-                               cmd::ERROR_INFO,
-                               cmd::TB_OPEN_LOG_FILE,
                                cmd::TB_TVIOLATION_OPTIONS,
                                cmd::TB_LOAD_PLUGINS,
                                cmd::TB_PLUGIN_MANAGER,
-                               cmd::CLEAR_ALL,
                                cmd::FILE_NEW,
                                cmd::NEXT_PANE,
                                cmd::PREV_PANE};
@@ -167,13 +167,23 @@ private slots:
             QVERIFY2(Action(command), qPrintable(QString::number(command)));
             QVERIFY2(!Action(command)->isEnabled(), qPrintable(QString::number(command)));
         }
-        const int working[] = {cmd::OPEN_LOG_PATH, cmd::OPEN_STAT_PATH,
-                               cmd::APP_EXIT,      cmd::CLEAR_LOG_WINDOW,
-                               cmd::VIEW_TOOLBAR,  cmd::VIEW_STATUS_BAR,
-                               cmd::HELP_TOPICS,   cmd::APP_ABOUT,
-                               cmd::CONTEXT_HELP,  cmd::HELP,
-                               cmd::DEFAULT_HELP,  cmd::EDIT_COPY,
-                               cmd::EDIT_CUT,      cmd::EDIT_PASTE,
+        const int working[] = {cmd::OPEN_LOG_PATH,
+                               cmd::OPEN_STAT_PATH,
+                               cmd::APP_EXIT,
+                               cmd::CLEAR_LOG_WINDOW,
+                               cmd::CLEAR_LOG_AND_STAT,
+                               cmd::ERROR_INFO,
+                               cmd::CLEAR_ALL,
+                               cmd::VIEW_TOOLBAR,
+                               cmd::VIEW_STATUS_BAR,
+                               cmd::HELP_TOPICS,
+                               cmd::APP_ABOUT,
+                               cmd::CONTEXT_HELP,
+                               cmd::HELP,
+                               cmd::DEFAULT_HELP,
+                               cmd::EDIT_COPY,
+                               cmd::EDIT_CUT,
+                               cmd::EDIT_PASTE,
                                cmd::EDIT_UNDO};
         for (int command : working) {
             QVERIFY2(Action(command), qPrintable(QString::number(command)));
@@ -268,6 +278,54 @@ private slots:
         QCOMPARE(m_messages->Messages().size(), std::size_t{1});
         QCOMPARE(m_messages->Messages()[0].message.text,
                  std::string("The folder '/tmp/corvane-log' could not be opened."));
+    }
+
+    void logFileAndStatisticsCommandsFollowTheMonitorsState() {
+        CCorvaneView& view = m_frame->View();
+        const int stateCommands[] = {cmd::SAVE_STAT_FILE, cmd::VIEW_LOG_FILE, cmd::TB_OPEN_LOG_FILE,
+                                     cmd::CLEAR_LOG_FILE};
+        for (int command : stateCommands)
+            QVERIFY2(!Action(command)->isEnabled(), qPrintable(QString::number(command)));
+
+        // Connecting makes the log file; a received telegram makes a statistics line.
+        QVERIFY(view.Connect());
+        TelegramStructure::BasicTelegram telegram;
+        telegram.m_errorCode = TelegramStructure::RESULT_OK;
+        telegram.m_kind = 0;
+        telegram.m_length = 11;
+        telegram.m_org = 0x07;
+        telegram.m_id = 0x00FF1234;
+        view.ProcessTelegram(telegram);
+        view.PollReceiveBuffer();
+        for (int command : stateCommands)
+            QVERIFY2(Action(command)->isEnabled(), qPrintable(QString::number(command)));
+
+        std::vector<std::string> opened;
+        view.Dialogs().SetOpener([&](const std::string& path) {
+            opened.push_back(path);
+            return true;
+        });
+        Action(cmd::TB_OPEN_LOG_FILE)->trigger();
+        QCOMPARE(opened, std::vector<std::string>{view.LogFile().GetFullPath()});
+
+        const std::string statFile = m_logDir->path().toStdString() + "/stat.txt";
+        view.Dialogs().SetFileChooser(
+            [&](const monitor::FileDialogRequest&) { return std::optional(statFile); });
+        Action(cmd::SAVE_STAT_FILE)->trigger();
+        std::ifstream in(statFile);
+        std::stringstream text;
+        text << in.rdbuf();
+        QVERIFY(text.str().find("SUMMARY STATISTICAL RESULT") != std::string::npos);
+        QVERIFY(text.str().find("FF1234") != std::string::npos);
+
+        Action(cmd::ERROR_INFO)->trigger();
+        QCOMPARE(m_messages->Messages().back().message.caption, std::string("ERROR INFO"));
+
+        // "Clear Log Window  and Statistical measurements" leaves nothing to save.
+        Action(cmd::CLEAR_LOG_AND_STAT)->trigger();
+        QVERIFY(!Action(cmd::SAVE_STAT_FILE)->isEnabled());
+        QCOMPARE(view.LogList().Model().LineCount(), 0);
+        view.Disconnect();
     }
 
     void clearLogWindowRestartsTheNumbering() {

@@ -8,6 +8,7 @@
 
 #include "FakeDevice.h"
 
+#include <QTemporaryDir>
 #include <QTest>
 
 #include <dlfcn.h>
@@ -34,6 +35,7 @@ class PluginApiTest : public QObject {
 
 private:
     void* m_library = nullptr;
+    std::unique_ptr<QTemporaryDir> m_logDir;
     std::unique_ptr<CSettingsStore> m_settings;
     std::unique_ptr<CScriptedMessageService> m_messages;
     std::unique_ptr<CCorvaneView> m_view;
@@ -53,7 +55,10 @@ private slots:
         auto device = std::make_unique<CFakeDevice>();
         m_device = device.get();
         ModulCom::ref(nullptr).AttachDevice(std::move(device));
-        m_settings = std::make_unique<CSettingsStore>("/nonexistent/Corvane.ini", "/tmp");
+        m_logDir = std::make_unique<QTemporaryDir>();
+        m_settings = std::make_unique<CSettingsStore>("/nonexistent/Corvane.ini",
+                                                      m_logDir->path().toStdString());
+        m_settings->m_sLogFilePath = m_logDir->path().toStdString() + "/";
         m_messages = std::make_unique<CScriptedMessageService>();
         m_view = std::make_unique<CCorvaneView>(ModulCom::ref(nullptr), *m_settings, *m_messages);
         corvane_api::SetLogView(m_view.get());

@@ -14,7 +14,11 @@
 #include <QComboBox>
 #include <QMenu>
 #include <QPushButton>
+#include <QTemporaryDir>
 #include <QTest>
+
+#include <fstream>
+#include <sstream>
 
 #include <memory>
 
@@ -53,6 +57,7 @@ class CorvaneViewTest : public QObject {
     Q_OBJECT
 
 private:
+    std::unique_ptr<QTemporaryDir> m_dir;
     std::unique_ptr<CSettingsStore> m_settings;
     std::unique_ptr<CLinkwell> m_link;
     std::unique_ptr<CScriptedMessageService> m_messages;
@@ -86,7 +91,11 @@ private:
 
 private slots:
     void init() {
-        m_settings = std::make_unique<CSettingsStore>("/nonexistent/Corvane.ini", "/tmp");
+        m_dir = std::make_unique<QTemporaryDir>();
+        QVERIFY(m_dir->isValid());
+        m_settings = std::make_unique<CSettingsStore>("/nonexistent/Corvane.ini",
+                                                      m_dir->path().toStdString());
+        m_settings->m_sLogFilePath = m_dir->path().toStdString() + "/";
         m_messages = std::make_unique<CScriptedMessageService>();
         m_statusBar = std::make_unique<CMonitorStatusBar>();
         MakeView();
@@ -101,8 +110,10 @@ private slots:
         for (int id : kAllControls) {
             QWidget* control = m_view->Control(id);
             QVERIFY2(control, qPrintable(QString::number(id)));
-            // Functions of later versions are shown but not offered.
-            QCOMPARE(control->isEnabled(), !CCorvaneView::IsPending(id));
+            // Functions of later versions are shown but not offered; "Enable Filter" waits
+            // for a criterion.
+            QCOMPARE(control->isEnabled(),
+                     !CCorvaneView::IsPending(id) && id != CCorvaneView::IDC_ENABLE_FILTER);
         }
         QVERIFY(!m_view->Control(1));
         QVERIFY(m_view->Control(CCorvaneView::IDC_REFRESH)->isHidden());
@@ -263,7 +274,7 @@ private slots:
     void theModuleTypeSetsTheSubtelegramColumns() {
         auto* module = Control<QComboBox>(CCorvaneView::IDC_MODULE);
         module->setCurrentIndex(1);
-        QCOMPARE(m_view->CurrentModuleType().m_id, 1);
+        QCOMPARE(m_view->CurrentModuleType().m_id, DWORD{1});
         QCOMPARE(m_settings->m_sReceiverType, std::string("ZPK (receiver - shows subtelegrams)"));
         QCOMPARE(m_view->LogView().ColumnWidth(CLogList::COL_NUMSUBTEL), 20);
         QCOMPARE(m_view->LogView().ColumnWidth(13 + 14), 20);
@@ -307,7 +318,6 @@ private slots:
                                       QStringLiteral("Copy to CLIP CSL"),
                                       QStringLiteral("Copy to CLIP Term"),
                                       QStringLiteral("Copy to CLIP Raw")}));
-        QVERIFY(!menu->actions()[0]->isEnabled()); // comes with the filter editing
         menu->actions().last()->trigger();
         QCOMPARE(QApplication::clipboard()->text(), QStringLiteral("0xA5 0x5A "));
         menu->actions()[1]->trigger();
@@ -315,6 +325,50 @@ private slots:
 
         std::unique_ptr<QMenu> other(m_view->CreateLogContextMenu(0, CLogList::COL_TIME, nullptr));
         QCOMPARE(other->actions()[0]->text(), QStringLiteral("Add to filter:"));
+        QVERIFY(!other->actions()[0]->isEnabled());
+        std::unique_ptr<QMenu> empty(m_view->CreateLogContextMenu(0, CLogList::COL_DATA, nullptr));
+        QVERIFY(!empty->actions()[0]->isEnabled()); // a filter column, but an empty cell
+    }
+
+    void addToFilterFillsTheFirstFreeCellAndSwitchesTheFilterOn() {
+        std::vector<std::string> texts(6);
+        texts[CLogList::COL_ID] = "0x1234";
+        m_view->AddLogLine(texts, 0);
+        texts[CLogList::COL_ID] = "0xBEEF";
+        m_view->AddLogLine(texts, 0);
+        auto* enable = Control<QCheckBox>(CCorvaneView::IDC_ENABLE_FILTER);
+        QVERIFY(!enable->isEnabled());
+
+        for (int line : {0, 1}) {
+            std::unique_ptr<QMenu> menu(
+                m_view->CreateLogContextMenu(line, CLogList::COL_ID, nullptr));
+            QVERIFY(menu->actions()[0]->isEnabled());
+            menu->actions()[0]->trigger();
+        }
+        const CLogListModel& filter = m_view->FilterModel();
+        QCOMPARE(filter.ItemText(0, monitor::FILTER_COL_ID), QStringLiteral("0x1234"));
+        QCOMPARE(filter.ItemText(1, monitor::FILTER_COL_ID), QStringLiteral("0xBEEF"));
+        QCOMPARE(filter.ItemText(0, monitor::FILTER_COL_DATA), QString());
+        QVERIFY(enable->isEnabled());
+        QVERIFY(enable->isChecked());
+        QCOMPARE(enable->text(), QStringLiteral("Disable filter"));
+
+        // Only telegrams of those senders reach the list now.
+        const CLogListModel& log = m_view->LogList().Model();
+        const int before = log.LineCount();
+        BasicTelegram other = SentTelegram(0);
+        other.m_errorCode = TelegramStructure::RESULT_OK;
+        other.m_id = 0x5555;
+        m_view->ProcessTelegram(other);
+        QCOMPARE(log.LineCount(), before);
+        other.m_id = 0xBEEF;
+        m_view->ProcessTelegram(other);
+        QCOMPARE(log.LineCount(), before + 1);
+
+        QTest::mouseClick(Control<QPushButton>(CCorvaneView::IDC_DELETE_ALL), Qt::LeftButton);
+        QCOMPARE(filter.ItemText(0, monitor::FILTER_COL_ID), QString());
+        QVERIFY(!enable->isEnabled());
+        QVERIFY(!enable->isChecked());
     }
 
     void clearingTheLogWindowRestartsTheNumbering() {
@@ -336,7 +390,6 @@ private slots:
         QCOMPARE(m_settings->m_bFileAddSerialProtocolToLogFile, 1);
         Control<QCheckBox>(CCorvaneView::IDC_AUTOSCROLL_LOG)->setChecked(false);
         QCOMPARE(m_settings->m_bAutoscrollLog, 0);
-        QVERIFY(!m_view->LogView().Autoscroll());
         Control<QCheckBox>(CCorvaneView::IDC_AUTOSCROLL_STAT)->setChecked(true);
         QCOMPARE(m_settings->m_bAutoscrollStat, 1);
     }

@@ -216,6 +216,28 @@ private slots:
         QCOMPARE(removed.size(), 1);
     }
 
+    void linesAreFoundByAppendIndexAfterSortsDropsAndClears() {
+        m_model->SetLineLimit(4);
+        AppendNumbered(*m_model, 0, 4); // line "0" dropped
+        QCOMPARE(m_model->LineOfAppendIndex(0), -1);
+        QCOMPARE(m_model->LineOfAppendIndex(1), 0);
+        QCOMPARE(m_model->LineOfAppendIndex(4), 3);
+        QCOMPARE(m_model->LineOfAppendIndex(5), -1);
+        m_model->sort(0, Qt::DescendingOrder); // 4 3 2 1
+        for (int n = 1; n <= 4; ++n) {
+            const int line = m_model->LineOfAppendIndex(n);
+            QCOMPARE(m_model->ItemText(line, 0), QString::number(n));
+            QCOMPARE(m_model->AppendIndexOfLine(line), n);
+        }
+        QCOMPARE(m_model->AppendIndexOfLine(4), -1);
+        // After Clear the counting starts again.
+        m_model->Clear();
+        QCOMPARE(m_model->LineOfAppendIndex(0), -1);
+        AppendNumbered(*m_model, 7, 8);
+        QCOMPARE(m_model->ItemText(m_model->LineOfAppendIndex(1), 0), QStringLiteral("8"));
+        QCOMPARE(m_model->AppendIndexOfLine(0), 0);
+    }
+
     void clearKeepsColumns() {
         AppendNumbered(*m_model, 1, 3);
         m_model->Clear();

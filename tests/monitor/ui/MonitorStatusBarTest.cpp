@@ -60,8 +60,8 @@ private slots:
         for (int part = 12; part <= 17; ++part)
             QCOMPARE(bar.StatusText(part), QString());
         QCOMPARE(bar.StatusText(18), QStringLiteral("   "));
-        // Icons are switched by their owners, not by a rebuild.
-        QVERIFY(bar.IsStatusIconOn(4));
+        // A rebuilt bar starts with every icon off.
+        QVERIFY(!bar.IsStatusIconOn(4));
         bar.Rebuild(true);
         QCOMPARE(bar.StatusText(13), QStringLiteral("StartTime:"));
     }

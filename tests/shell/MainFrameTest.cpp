@@ -157,7 +157,6 @@ private slots:
                                536,
                                cmd::LOAD_PLUGINS,
                                cmd::PLUGIN_MANAGER,
-                               cmd::CHECK_UPDATES,
                                cmd::TB_TVIOLATION_OPTIONS,
                                cmd::TB_LOAD_PLUGINS,
                                cmd::TB_PLUGIN_MANAGER,

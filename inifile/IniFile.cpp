@@ -275,7 +275,14 @@ std::string CIniFile::QuoteIfNeeded(std::string_view value) {
         !value.empty() &&
         (IsBlank(value.front()) || IsBlank(value.back()) ||
          (value.size() >= 2 && IsQuote(value.front()) && value.back() == value.front()));
-    return needed ? "\"" + std::string(value) + "\"" : std::string(value);
+    if (!needed)
+        return std::string(value);
+    std::string quoted;
+    quoted.reserve(value.size() + 2);
+    quoted += '"';
+    quoted += value;
+    quoted += '"';
+    return quoted;
 }
 
 std::size_t CIniFile::FindSection(std::string_view section) const {

@@ -23,6 +23,8 @@ CCommandLine::SResult CCommandLine::Parse(const std::vector<std::string>& args, 
             result.options.connect = true;
         } else if (arg == "--no-splash") {
             result.options.showSplash = false;
+        } else if (arg == "--no-update-check") {
+            result.options.updateCheck = false;
         } else if (arg == "--port" || arg.rfind("--port=", 0) == 0) {
             std::string value;
             if (arg == "--port") {
@@ -55,6 +57,9 @@ std::string CCommandLine::Usage(std::string_view program) {
             "                  /dev/ttyUSB0, /dev/serial/by-id/... or a pseudo-terminal)\n"
             "  --connect       connect to the selected port once the window is open\n"
             "  --no-splash     do not show the splash window\n"
+            "  --no-update-check\n"
+            "                  do not look for a newer version at start-up (the update\n"
+            "                  checker 'renewer' beside the program is not run)\n"
             "  --help, -h      print this help and exit\n"
             "  --version       print the version and exit\n"
             "\n"

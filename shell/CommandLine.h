@@ -6,9 +6,10 @@
 
 // What the command line asks of the program.
 struct SCommandLineOptions {
-    std::string port;       // --port DEVICE: preselected in the port combo; empty for none
-    bool connect = false;   // --connect: connect once the main window is up
-    bool showSplash = true; // --no-splash clears it
+    std::string port;        // --port DEVICE: preselected in the port combo; empty for none
+    bool connect = false;    // --connect: connect once the main window is up
+    bool showSplash = true;  // --no-splash clears it
+    bool updateCheck = true; // --no-update-check clears it: no update check at start-up
 };
 
 // Parses the program's own options. Qt's options (-platform, -style, ...) are taken out by

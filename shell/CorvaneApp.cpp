@@ -72,5 +72,8 @@ int CCorvaneApp::Run() {
         CSplashWindow::ShowSplash();
     if (m_options.connect)
         QTimer::singleShot(0, &view, [&view] { view.Connect(); });
+    // Last in the start-up, with the main window there to show what it finds.
+    if (m_options.updateCheck)
+        m_frame->StartUpdateCheck(false);
     return QApplication::exec();
 }

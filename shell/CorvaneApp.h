@@ -9,7 +9,8 @@ class CMainFrame;
 class CQtMessageService;
 
 // The program run: settings, the module object with its device back end, the main window
-// with the monitor view, the splash window and the command line's port and connect wishes;
+// with the monitor view, the splash window, the command line's port and connect wishes and
+// the background update check at start-up;
 // at the end the settings are saved and the singletons deleted, after the window is gone.
 //
 // Needs a QApplication. Threads: the user-interface thread.

@@ -3,6 +3,7 @@
 #include "shell/AboutBox.h"
 #include "shell/Artwork.h"
 #include "shell/CommandIds.h"
+#include "shell/UpdateCheck.h"
 #include "shell/VersionInfo.h"
 #include "shell/modulcom/ApiLogView.h"
 #include "shell/modulcom/ModulCom.h"
@@ -17,6 +18,7 @@
 #include <QApplication>
 #include <QComboBox>
 #include <QDesktopServices>
+#include <QFile>
 #include <QFileInfo>
 #include <QLineEdit>
 #include <QMenu>
@@ -51,6 +53,9 @@ CMainFrame::CMainFrame(CLinkwell& link, CSettingsStore& settings, CMessageServic
     m_view->SetStatusBar(m_statusBar);
     setCentralWidget(m_view);
     corvane_api::SetLogView(m_view);
+    m_updateCheck = std::make_unique<CUpdateCheck>(
+        m_view->NotifyTarget(),
+        CUpdateCheck::ProgramIn(QFile::encodeName(m_programFolder).toStdString()));
     m_sendDialogs = new CSendDialogs(ModulCom::ref(nullptr), messages, settings.m_TCTFree, this);
     connect(m_sendDialogs, &CSendDialogs::OpenChanged, this, &CMainFrame::UpdateSendCommands);
 
@@ -70,6 +75,8 @@ CMainFrame::CMainFrame(CLinkwell& link, CSettingsStore& settings, CMessageServic
 }
 
 CMainFrame::~CMainFrame() {
+    // The checks post to the view, which goes with the window's children after this body.
+    m_updateCheck->Shutdown();
     // The view closes the link while this window is still whole: closing runs the event
     // loop, and a half-destroyed window must not get events. After that neither the view nor
     // the dialogs may reach this window's commands.
@@ -116,7 +123,6 @@ bool CMainFrame::IsPending(int command) {
         cmd::PLUGIN_MANAGER,
         cmd::TB_LOAD_PLUGINS,
         cmd::TB_PLUGIN_MANAGER,
-        cmd::CHECK_UPDATES,
         // No documents and no split panes in this program: the framework commands stay off.
         cmd::FILE_NEW,
         cmd::NEXT_PANE,
@@ -209,7 +215,8 @@ void CMainFrame::BuildMenus() {
     help->addAction(
         NewAction(cmd::HELP_TOPICS, QStringLiteral("&Help Topics"), [this] { OpenHelp(); }));
     help->addSeparator();
-    help->addAction(NewAction(cmd::CHECK_UPDATES, QStringLiteral("Check for updates...")));
+    help->addAction(NewAction(cmd::CHECK_UPDATES, QStringLiteral("Check for updates..."),
+                              [this] { StartUpdateCheck(true); }));
     help->addSeparator();
     help->addAction(
         NewAction(cmd::APP_ABOUT, QStringLiteral("&About Corvane..."), [this] { ShowAboutBox(); }));
@@ -384,6 +391,11 @@ void CMainFrame::ForwardEditCommand(int command) {
     }
 }
 
+void CMainFrame::SetProgramFolder(const QString& folder) {
+    m_programFolder = folder;
+    m_updateCheck->SetProgram(CUpdateCheck::ProgramIn(QFile::encodeName(folder).toStdString()));
+}
+
 QString CMainFrame::HelpFilePath() const {
     return m_programFolder + QStringLiteral("/help/index.html");
 }
@@ -425,4 +437,8 @@ void CMainFrame::ShowAboutBox() {
     CAboutBox* box = CreateAboutBox();
     box->setAttribute(Qt::WA_DeleteOnClose);
     box->open();
+}
+
+void CMainFrame::StartUpdateCheck(bool window) {
+    m_updateCheck->Start(window);
 }

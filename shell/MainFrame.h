@@ -12,6 +12,7 @@
 
 #include <functional>
 #include <map>
+#include <memory>
 #include <string>
 #include <utility>
 #include <vector>
@@ -20,6 +21,7 @@ class CAboutBox;
 class CCorvaneView;
 class CMonitorStatusBar;
 class CSendDialogs;
+class CUpdateCheck;
 class QAction;
 class QMenu;
 class QToolBar;
@@ -31,8 +33,10 @@ class QToolBar;
 // send through the program's module object, ModulCom::ref(nullptr).
 //
 // Help and folders are opened with the desktop's "open" action through a replaceable opener,
-// so that tests open nothing. The referenced link, settings and message service must outlive
-// the window. Threads: the user-interface thread.
+// so that tests open nothing. The update checker "renewer" is looked up in the program folder;
+// its checks post their notice to the view, and the window ends the checks still running when
+// it is destroyed, before the view goes (see CUpdateCheck). The referenced link, settings and
+// message service must outlive the window. Threads: the user-interface thread.
 class CMainFrame : public QMainWindow {
     Q_OBJECT
 
@@ -72,8 +76,9 @@ public:
     static bool IsPending(int command);
 
     void SetUrlOpener(UrlOpener opener) { m_openUrl = std::move(opener); }
-    // The folder that holds the help ("help/index.html") and "WhatsNew.txt".
-    void SetProgramFolder(const QString& folder) { m_programFolder = folder; }
+    // The folder that holds the help ("help/index.html"), "WhatsNew.txt" and the update
+    // checker "renewer".
+    void SetProgramFolder(const QString& folder);
     QString HelpFilePath() const;
     QString WhatsNewPath() const;
 
@@ -88,6 +93,10 @@ public:
     // Enables the commands that depend on the monitor's state (statistics lines, log file,
     // link and module type: the "&Send telegram" commands).
     void UpdateCommandStates();
+    // Starts an update check in the background: without window at start-up, with window for
+    // "Check for updates...".
+    void StartUpdateCheck(bool window);
+    CUpdateCheck& UpdateCheck() const { return *m_updateCheck; }
 
 private:
     void BuildMenus();
@@ -105,4 +114,5 @@ private:
     std::map<int, QAction*> m_actions;
     UrlOpener m_openUrl;
     QString m_programFolder;
+    std::unique_ptr<CUpdateCheck> m_updateCheck;
 };

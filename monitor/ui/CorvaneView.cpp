@@ -56,6 +56,8 @@ CCorvaneView::CCorvaneView(CLinkwell& link, CSettingsStore& settings, CMessageSe
     m_engine =
         std::make_unique<monitor::CMonitorEngine>(m_clock, m_settings, m_logSink, *m_observer);
     m_engine->CommandNames().Load(m_settings.m_sCmdFilePath);
+    // A log folder that does not exist (any more) falls back to the current directory.
+    m_logFile.CheckFolder();
     m_filterTable =
         std::make_unique<monitor::CFilterTable>(m_engine->Statistics().Filter(), m_dialogs);
     m_observer->SetEnableConnectButton([this] { m_connectButton->setEnabled(true); });

@@ -1,5 +1,6 @@
 #include "monitor/ui/LogListView.h"
 
+#include "monitor/ui/ReportItemDelegate.h"
 #include "monitor/ui/ToolTipTimingStyle.h"
 
 #include <QContextMenuEvent>
@@ -21,6 +22,7 @@ CLogListView::CLogListView(QWidget* parent) : QTableView(parent) {
     setSortingEnabled(false);
     setWordWrap(false);
     setHorizontalScrollMode(QAbstractItemView::ScrollPerPixel);
+    setItemDelegate(new CReportItemDelegate(this));
 
     // Fixed line heights keep appending cheap: no line is measured.
     verticalHeader()->hide();

@@ -5,6 +5,7 @@
 #include <QPainter>
 #include <QPixmap>
 
+#include <algorithm>
 #include <cstdio>
 
 namespace {
@@ -48,7 +49,7 @@ CMonitorStatusBar::CMonitorStatusBar(QWidget* parent)
         label->setToolTip(PartToolTip(part));
         if (IsIconPart(part))
             label->setAlignment(Qt::AlignCenter);
-        const int width = PartWidth(part);
+        const int width = FittedWidth(part, *label);
         if (width >= 0)
             label->setFixedWidth(width);
         layout->addWidget(label, width >= 0 ? 0 : 1);
@@ -143,6 +144,44 @@ QString CMonitorStatusBar::PartToolTip(int part) {
     case PART_ICON_ERRORS:
         return QStringLiteral("Indicates number of errors during receiving. NOTE: Number of "
                               "errors is not the number of lost telegrams!");
+    default:
+        return {};
+    }
+}
+
+int CMonitorStatusBar::FittedWidth(int part, const QLabel& label) {
+    const int width = PartWidth(part);
+    if (width < 0 || IsIconPart(part))
+        return width;
+    // The widths were chosen for another desktop's font; a text must never be cut (a fill
+    // level "0012" shown as "001" would mislead), so a part grows to its longest text.
+    int needed = 0;
+    for (const QString& text : PartTexts(part))
+        needed = std::max(needed, label.fontMetrics().horizontalAdvance(text));
+    if (needed == 0)
+        return width;
+    return std::max(width, needed + 2 * label.frameWidth() + 2 * label.margin() + 4);
+}
+
+std::vector<QString> CMonitorStatusBar::PartTexts(int part) {
+    switch (part) {
+    case PART_FLAGS:
+        return {QStringLiteral("Flags:   ")};
+    case PART_ERRORS_TITLE:
+        return {QStringLiteral("Errors:  ")};
+    case PART_ERRORS:
+        return {QStringLiteral("0000000")};
+    case PART_RBUF_TITLE:
+        return {QStringLiteral("RBuf:  ")};
+    case PART_RBUF:
+        return {QStringLiteral("0000")};
+    case PART_START_TITLE:
+        return {QStringLiteral("StartTime:")};
+    case PART_SCHEDULED_TITLE:
+        return {QStringLiteral("ScheduledTime:")};
+    case PART_START_TIME:
+    case PART_SCHEDULED_TIME:
+        return {QString::fromLatin1(NO_TIME)};
     default:
         return {};
     }

@@ -7,6 +7,7 @@
 #include <QString>
 
 #include <array>
+#include <vector>
 
 class QLabel;
 
@@ -61,14 +62,19 @@ public:
     static bool IsIconPart(int part);
     static bool HasBorder(int part);
     static QString PartToolTip(int part);
-    // Fixed width of a part; -1 for the last part, which stretches.
+    // Width of a part as laid out for the original desktop font; -1 for the last part, which
+    // stretches. A part is shown at least this wide, wider when its texts need it.
     static int PartWidth(int part);
+    // The texts a part shows at most as wide as this (none for icon and separator parts).
+    static std::vector<QString> PartTexts(int part);
     QLabel* PartLabel(int part) const;
 
     // "dd.mm.yyyy - hh:mm:ss" for the start- and scheduled-time parts.
     static QString TimeText(const SYSTEMTIME& time);
 
 private:
+    static int FittedWidth(int part, const QLabel& label);
+
     std::array<QLabel*, PART_COUNT> m_parts{};
     std::array<bool, PART_COUNT> m_iconOn{};
     QIcon m_iconOff;

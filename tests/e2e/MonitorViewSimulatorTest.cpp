@@ -146,6 +146,13 @@ private slots:
         QVERIFY(file.find("Com port                : " + m_sim->portPath()) != std::string::npos);
         QVERIFY(file.find("bench 3") != std::string::npos);
         QVERIFY(m_messages->Messages().empty());
+
+        // At the end of the program the statistics summary closes the file.
+        m_view.reset();
+        const std::string closed = ReadFile(path);
+        const std::size_t summary = closed.find("SUMMARY STATISTICAL RESULT");
+        QVERIFY(summary != std::string::npos);
+        QVERIFY(closed.find("FF800001", summary) != std::string::npos);
     }
 
     void theLogListKeeps300LinesWithTheirColours() {

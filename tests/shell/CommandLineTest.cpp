@@ -17,6 +17,7 @@ TEST(CommandLine, PortAndConnect) {
     EXPECT_EQ(none.options.port, "");
     EXPECT_FALSE(none.options.connect);
     EXPECT_TRUE(none.options.showSplash);
+    EXPECT_TRUE(none.options.updateCheck);
 
     const auto both = CCommandLine::Parse(Args{"--port", "/dev/pts/4", "--connect"});
     EXPECT_EQ(both.action, Action::Run);
@@ -29,6 +30,7 @@ TEST(CommandLine, PortAndConnect) {
     EXPECT_TRUE(joined.options.connect);
 
     EXPECT_FALSE(CCommandLine::Parse(Args{"--no-splash"}).options.showSplash);
+    EXPECT_FALSE(CCommandLine::Parse(Args{"--no-update-check"}).options.updateCheck);
     // The last --port wins.
     EXPECT_EQ(CCommandLine::Parse(Args{"--port", "a", "--port", "b"}).options.port, "b");
 }
@@ -73,7 +75,8 @@ TEST(CommandLine, TheEarlyParseSkipsOptionsItDoesNotKnow) {
 TEST(CommandLine, UsageAndVersionTexts) {
     const std::string usage = CCommandLine::Usage("corvane");
     EXPECT_EQ(usage.rfind("Usage: corvane [options]\n", 0), 0u);
-    for (const char* option : {"--port DEVICE", "--connect", "--no-splash", "--help", "--version"})
+    for (const char* option :
+         {"--port DEVICE", "--connect", "--no-splash", "--no-update-check", "--help", "--version"})
         EXPECT_NE(usage.find(option), std::string::npos) << option;
     EXPECT_EQ(CCommandLine::VersionReport(),
               "Corvane 4.1.0.0\n" + CVersionInfo::CreatedText() + "\n");

@@ -147,12 +147,17 @@ private slots:
     }
 
     void commandsOfLaterVersionsAreDisabled() {
-        const int pending[] = {cmd::GENERAL_SETTINGS, cmd::TVIOLATION_OPTIONS,
-                               cmd::RECEIVING_TIMER,  536,
-                               cmd::LOAD_PLUGINS,     cmd::PLUGIN_MANAGER,
-                               cmd::CHECK_UPDATES,    cmd::TB_TVIOLATION_OPTIONS,
-                               cmd::TB_LOAD_PLUGINS,  cmd::TB_PLUGIN_MANAGER,
-                               cmd::FILE_NEW,         cmd::NEXT_PANE,
+        const int pending[] = {cmd::GENERAL_SETTINGS,
+                               cmd::TVIOLATION_OPTIONS,
+                               cmd::RECEIVING_TIMER,
+                               536,
+                               cmd::LOAD_PLUGINS,
+                               cmd::PLUGIN_MANAGER,
+                               cmd::TB_TVIOLATION_OPTIONS,
+                               cmd::TB_LOAD_PLUGINS,
+                               cmd::TB_PLUGIN_MANAGER,
+                               cmd::FILE_NEW,
+                               cmd::NEXT_PANE,
                                cmd::PREV_PANE};
         for (int command : pending) {
             QVERIFY2(Action(command), qPrintable(QString::number(command)));

@@ -12,6 +12,7 @@
 #include <QCheckBox>
 #include <QClipboard>
 #include <QComboBox>
+#include <QDir>
 #include <QMenu>
 #include <QPushButton>
 #include <QTemporaryDir>
@@ -152,6 +153,15 @@ private slots:
         QCOMPARE(m_settings->m_sComPortNum, std::string("/dev/serial/by-id/usb-FTDI-if00-port0"));
         m_view->PreselectPort(QStringLiteral("fake0"));
         QCOMPARE(port->currentIndex(), 0);
+    }
+
+    void aMissingLogFolderFallsBackToTheCurrentDirectory() {
+        m_settings->m_sLogFilePath = m_dir->path().toStdString() + "/no-such-folder/Log";
+        MakeView();
+        QCOMPARE(m_settings->m_sLogFilePath, QDir::currentPath().toStdString() + "/");
+        m_settings->m_sLogFilePath = m_dir->path().toStdString();
+        MakeView();
+        QCOMPARE(m_settings->m_sLogFilePath, m_dir->path().toStdString() + "/");
     }
 
     void aBadPortShowsTheLibrarysMessageAndStaysDisconnected() {
@@ -381,6 +391,35 @@ private slots:
         m_view->ClearLogWindow();
         m_view->AddLogLine({"", "d"}, 0);
         QCOMPARE(m_view->LogList().Model().ItemText(0, 0), QStringLiteral("1"));
+    }
+
+    void theTimeLimitIsEditedInTheSortedStatisticsList() {
+        for (DWORD id : {0x0A, 0x0B, 0x0C}) {
+            BasicTelegram telegram = SentTelegram(0);
+            telegram.m_errorCode = TelegramStructure::RESULT_OK;
+            telegram.m_id = id;
+            m_view->ProcessTelegram(telegram);
+        }
+        CLogListModel& stat = m_view->StatModel();
+        QCOMPARE(stat.LineCount(), 3);
+        stat.sort(monitor::STAT_COL_ID, Qt::DescendingOrder); // 0xC, 0xB, 0xA
+        QCOMPARE(stat.ItemText(0, monitor::STAT_COL_ID), QStringLiteral("0xC"));
+
+        // The edit of the first shown line goes to the entry of sender 0xC.
+        emit m_view->StatView().EditEnded(0, monitor::STAT_COL_TLIMIT, QStringLiteral("250"));
+        QCOMPARE(stat.ItemText(0, monitor::STAT_COL_TLIMIT), QStringLiteral("250"));
+        QCOMPARE(stat.ItemText(2, monitor::STAT_COL_TLIMIT), QString());
+        const auto& lines = m_view->Engine().StatLines().Lines();
+        QCOMPARE(lines[2].cells[monitor::STAT_COL_TLIMIT], std::string("250"));
+        QCOMPARE(lines[0].cells[monitor::STAT_COL_TLIMIT], std::string());
+
+        // A refused text changes nothing.
+        emit m_view->StatView().EditEnded(0, monitor::STAT_COL_TLIMIT, QStringLiteral("12x"));
+        QCOMPARE(stat.ItemText(0, monitor::STAT_COL_TLIMIT), QStringLiteral("250"));
+        QCOMPARE(lines[2].cells[monitor::STAT_COL_TLIMIT], std::string("250"));
+        // Other columns are not edited.
+        emit m_view->StatView().EditEnded(0, monitor::STAT_COL_ID, QStringLiteral("0x1"));
+        QCOMPARE(stat.ItemText(0, monitor::STAT_COL_ID), QStringLiteral("0xC"));
     }
 
     void theCheckBoxesAreBoundToTheSettings() {

@@ -1,11 +1,13 @@
 #include "monitor/ui/LogListView.h"
 #include "monitor/ui/LogListModel.h"
+#include "monitor/ui/ReportItemDelegate.h"
 #include "monitor/ui/ToolTipTimingStyle.h"
 
 #include <QContextMenuEvent>
 #include <QHeaderView>
 #include <QHelpEvent>
 #include <QLineEdit>
+#include <QPainter>
 #include <QScrollBar>
 #include <QSignalSpy>
 #include <QTest>
@@ -87,6 +89,43 @@ private slots:
     void cleanup() {
         delete m_view;
         delete m_model;
+    }
+
+    void cellsShowTheLineColourAndNarrowCellsAreElided() {
+        m_model->SetLineColour(1, 0xD8BFD8); // 0x00BBGGRR: light violet
+        m_model->SetItemText(2, 3, QStringLiteral("0x0123456789ABCDEF0123456789ABCDEF"));
+        m_view->SetColumnWidth(3, 60);
+        const QImage picture = m_view->viewport()->grab().toImage();
+        const QRect violet = m_view->visualRect(m_model->index(1, 3));
+        // A corner of the cell, away from its text and the grid line.
+        QCOMPARE(QColor(picture.pixel(violet.right() - 3, violet.top() + 2)),
+                 QColor(0xD8, 0xBF, 0xD8));
+        const QRect white = m_view->visualRect(m_model->index(0, 3));
+        QCOMPARE(QColor(picture.pixel(white.right() - 3, white.top() + 2)), QColor(Qt::white));
+
+        // A text wider than its cell is cut with "..." and never drawn beyond the cell.
+        CReportItemDelegate delegate;
+        QImage canvas(200, 24, QImage::Format_RGB32);
+        canvas.fill(Qt::white);
+        QStyleOptionViewItem option;
+        option.initFrom(m_view);
+        option.rect = QRect(0, 0, 60, 24);
+        option.font = m_view->font();
+        option.textElideMode = Qt::ElideRight;
+        {
+            QPainter painter(&canvas);
+            delegate.paint(&painter, option, m_model->index(2, 3));
+        }
+        bool inked = false;
+        for (int x = 0; x < canvas.width(); ++x) {
+            for (int y = 0; y < canvas.height(); ++y) {
+                const bool blank = QColor(canvas.pixel(x, y)) == QColor(Qt::white);
+                if (x >= 60)
+                    QVERIFY2(blank, qPrintable(QStringLiteral("ink at %1,%2").arg(x).arg(y)));
+                inked = inked || !blank;
+            }
+        }
+        QVERIFY(inked);
     }
 
     void listShowsGridAndSelectsWholeLines() {

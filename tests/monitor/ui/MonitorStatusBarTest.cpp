@@ -22,14 +22,19 @@ private slots:
         bar.resize(1200, bar.sizeHint().height());
         bar.show();
         QVERIFY(QTest::qWaitForWindowExposed(&bar));
-        // Each part ends at its right edge; the last one takes the rest.
-        const QLabel* first = bar.PartLabel(0);
+        // The parts stand in their order, each at least as wide as laid out and wide enough
+        // for its texts; the last one takes the rest.
+        int right = bar.PartLabel(0)->mapTo(&bar, QPoint(0, 0)).x();
         for (int part = 0; part < 20; ++part) {
             const QLabel* label = bar.PartLabel(part);
-            QCOMPARE(label->width(), CMonitorStatusBar::PartWidth(part));
-            QCOMPARE(label->mapTo(&bar, QPoint(label->width(), 0)).x() -
-                         first->mapTo(&bar, QPoint(0, 0)).x(),
-                     CMonitorStatusBar::RIGHT_EDGES[static_cast<std::size_t>(part)]);
+            QVERIFY2(label->width() >= CMonitorStatusBar::PartWidth(part),
+                     qPrintable(QString::number(part)));
+            for (const QString& text : CMonitorStatusBar::PartTexts(part))
+                QVERIFY2(label->contentsRect().width() >=
+                             label->fontMetrics().horizontalAdvance(text),
+                         qPrintable(text));
+            QCOMPARE(label->mapTo(&bar, QPoint(0, 0)).x(), right);
+            right += label->width();
         }
         QVERIFY(bar.PartLabel(20)->width() > 100);
     }

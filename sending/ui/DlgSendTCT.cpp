@@ -51,6 +51,10 @@ CDlgSendTCT::CDlgSendTCT(ModulCom& link, CMessageService& messages, QWidget* par
 
     connect(m_type, &QComboBox::currentIndexChanged, this, [this] { OnTypeChanged(); });
     connect(m_loopBox, &QCheckBox::toggled, this, &CDlgSendTCT::OnLoopToggled);
+    m_loopSender.Attach(
+        *m_loopBox, {[this](bool locked) { SetLoopFieldsEnabled(!locked); },
+                     [this](std::int64_t left) { m_number->SetValue(static_cast<DWORD>(left)); },
+                     [this] { SendCommand(); }});
     connect(m_send, &QPushButton::clicked, this, &CDlgSendTCT::SendCommand);
     connect(m_close, &QPushButton::clicked, this, &CDlgSendTCT::reject);
 }
@@ -64,12 +68,12 @@ void CDlgSendTCT::OnOpening() {
     m_modemStatus->clear();
     m_period->SetValue(static_cast<DWORD>(CSendLoop::kDefaultPeriodMs));
     m_number->SetValue(0);
-    StopLoop();
+    m_loopSender.Stop();
     OnTypeChanged();
 }
 
 void CDlgSendTCT::OnClosing() {
-    StopLoop();
+    m_loopSender.Stop();
 }
 
 void CDlgSendTCT::OnTypeChanged() {
@@ -118,44 +122,24 @@ void CDlgSendTCT::SetLoopFieldsEnabled(bool enabled) {
     m_send->setEnabled(enabled);
 }
 
-void CDlgSendTCT::StopLoop() {
-    Timers().Stop(kLoopTimer);
-    m_loop.Stop();
-    {
-        const QSignalBlocker blocker(m_loopBox);
-        m_loopBox->setChecked(false);
-    }
-    SetLoopFieldsEnabled(true);
-}
-
 void CDlgSendTCT::OnLoopToggled(bool checked) {
     if (!checked) {
-        StopLoop();
+        m_loopSender.Stop();
         return;
     }
     const auto period = static_cast<std::int32_t>(m_period->Value());
     const auto number = static_cast<std::int32_t>(m_number->Value());
     if (!CSendLoop::CommandPeriodAccepted(period)) {
         Messages().ShowBox("", sending::kLoopPeriodRefused);
-        StopLoop();
+        m_loopSender.Stop();
         m_period->SetValue(static_cast<DWORD>(CSendLoop::kDefaultPeriodMs));
         return;
     }
-    m_loop.Start(number);
-    SetLoopFieldsEnabled(false);
-    Timers().Start(kLoopTimer, static_cast<std::uint32_t>(period));
+    m_loopSender.Start(number, static_cast<std::uint32_t>(period));
 }
 
 void CDlgSendTCT::OnTimer(UINT id) {
-    if (id != kLoopTimer)
-        return;
-    if (m_loop.Tick() == CSendLoop::ETick::Stop) {
-        StopLoop();
-        return;
-    }
-    if (m_loop.Counted())
-        m_number->SetValue(static_cast<DWORD>(m_loop.Remaining()));
-    SendCommand();
+    m_loopSender.OnTimer(id);
 }
 
 void CDlgSendTCT::OnCommandAnswer() {

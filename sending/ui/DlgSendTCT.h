@@ -2,6 +2,7 @@
 
 #include "sending/SendLoop.h"
 #include "sending/TctCommandTable.h"
+#include "sending/ui/LoopSender.h"
 #include "sending/ui/ReceivingDlg.h"
 
 class CHexEntryField;
@@ -35,7 +36,6 @@ protected:
 private:
     void OnTypeChanged();
     void OnLoopToggled(bool checked);
-    void StopLoop();
     void SetLoopFieldsEnabled(bool enabled);
     sending::STctParameters Parameters() const;
 
@@ -52,5 +52,5 @@ private:
     QCheckBox* m_loopBox;
     QPushButton* m_send;
     QPushButton* m_close;
-    sending::CSendLoop m_loop;
+    CLoopSender m_loopSender{*this, kLoopTimer};
 };

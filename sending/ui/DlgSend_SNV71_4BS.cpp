@@ -95,6 +95,10 @@ DlgSend_SNV71_4BS::DlgSend_SNV71_4BS(ModulCom& link, CMessageService& messages, 
 
     connect(m_send, &QPushButton::clicked, this, &DlgSend_SNV71_4BS::SendTelegram);
     connect(m_loopBox, &QCheckBox::toggled, this, &DlgSend_SNV71_4BS::OnLoopToggled);
+    m_loopSender.Attach(
+        *m_loopBox, {[this](bool locked) { SetLoopFieldsEnabled(!locked); },
+                     [this](std::int64_t left) { m_number->SetValue(static_cast<DWORD>(left)); },
+                     [this] { SendTelegram(); }});
     connect(m_idRange, &QPushButton::clicked, this, &DlgSend_SNV71_4BS::RequestBaseId);
     connect(m_close, &QPushButton::clicked, this, &DlgSend_SNV71_4BS::reject);
 }
@@ -129,47 +133,27 @@ void DlgSend_SNV71_4BS::SetLoopFieldsEnabled(bool enabled) {
     m_send->setEnabled(enabled);
 }
 
-void DlgSend_SNV71_4BS::StopLoop() {
-    Timers().Stop(kLoopTimer);
-    m_loop.Stop();
-    {
-        const QSignalBlocker blocker(m_loopBox);
-        m_loopBox->setChecked(false);
-    }
-    SetLoopFieldsEnabled(true);
-}
-
 void DlgSend_SNV71_4BS::OnLoopToggled(bool checked) {
     if (!checked) {
-        StopLoop();
+        m_loopSender.Stop();
         return;
     }
     const std::int64_t period =
         CSendLoop::SensorPeriod(m_minutes->Value(), m_milliseconds->Value());
     if (!CSendLoop::SensorPeriodAccepted(period)) {
         Messages().ShowBox("", sending::kSensorLoopRefused);
-        StopLoop();
+        m_loopSender.Stop();
         return;
     }
-    m_loop.Start(m_number->Value());
-    SetLoopFieldsEnabled(false);
-    Timers().Start(kLoopTimer, static_cast<std::uint32_t>(period));
+    m_loopSender.Start(m_number->Value(), static_cast<std::uint32_t>(period));
 }
 
 void DlgSend_SNV71_4BS::OnTimer(UINT id) {
-    if (id != kLoopTimer)
-        return;
-    if (m_loop.Tick() == CSendLoop::ETick::Stop) {
-        StopLoop();
-        return;
-    }
-    if (m_loop.Counted())
-        m_number->SetValue(static_cast<DWORD>(m_loop.Remaining()));
-    SendTelegram();
+    m_loopSender.OnTimer(id);
 }
 
 void DlgSend_SNV71_4BS::OnClosing() {
-    StopLoop();
+    m_loopSender.Stop();
 }
 
 void DlgSend_SNV71_4BS::OnBaseIdReported(DWORD baseId) {

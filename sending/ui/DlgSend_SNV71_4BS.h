@@ -1,6 +1,7 @@
 #pragma once
 
 #include "sending/SendLoop.h"
+#include "sending/ui/LoopSender.h"
 #include "sending/ui/ReceivingDlg.h"
 
 #include "linkwell/_4BS_telegram.h"
@@ -47,7 +48,6 @@ private:
     SChannel MakeChannel(CDialogLayout& layout, int sliderId, int spinId, int hexId,
                          const QString& caption);
     void OnLoopToggled(bool checked);
-    void StopLoop();
     void SetLoopFieldsEnabled(bool enabled);
 
     CHexEntryField* m_senderId;
@@ -62,5 +62,5 @@ private:
     QPushButton* m_idRange;
     QPushButton* m_close;
     TelegramStructure::_4BS_telegram m_telegram;
-    sending::CSendLoop m_loop;
+    CLoopSender m_loopSender{*this, kLoopTimer};
 };

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "sending/SendLoop.h"
+#include "sending/ui/LoopSender.h"
 #include "sending/ui/ReceivingDlg.h"
 
 #include "linkwell/_1BS_telegram.h"
@@ -32,7 +33,6 @@ protected:
 
 private:
     void OnLoopToggled(bool checked);
-    void StopLoop();
     void SetLoopFieldsEnabled(bool enabled);
 
     CHexEntryField* m_senderId;
@@ -47,5 +47,5 @@ private:
     QPushButton* m_idRange;
     QPushButton* m_close;
     TelegramStructure::_1BS_telegram m_telegram;
-    sending::CSendLoop m_loop;
+    CLoopSender m_loopSender{*this, kLoopTimer};
 };

@@ -60,6 +60,10 @@ CDlgSend_TelTypes::CDlgSend_TelTypes(ModulCom& link, CMessageService& messages, 
 
     connect(m_type, &QComboBox::currentIndexChanged, this, [this] { OnTypeChanged(); });
     connect(m_loopBox, &QCheckBox::toggled, this, &CDlgSend_TelTypes::OnLoopToggled);
+    m_loopSender.Attach(
+        *m_loopBox, {[this](bool locked) { SetLoopFieldsEnabled(!locked); },
+                     [this](std::int64_t left) { m_number->SetValue(static_cast<DWORD>(left)); },
+                     [this] { SendTelegram(); }});
     connect(m_send, &QPushButton::clicked, this, &CDlgSend_TelTypes::SendTelegram);
     connect(m_clear, &QPushButton::clicked, this, &CDlgSend_TelTypes::ClearEditBoxes);
     connect(m_loadIdRange, &QPushButton::clicked, this, &CDlgSend_TelTypes::RequestBaseId);
@@ -74,7 +78,7 @@ void CDlgSend_TelTypes::OnOpening() {
     m_period->SetValue(static_cast<DWORD>(CSendLoop::kDefaultPeriodMs));
     m_number->SetValue(0);
     m_idRange->setText(QStringLiteral("ffffffff"));
-    StopLoop();
+    m_loopSender.Stop();
     m_frame.Reset();
     {
         const QSignalBlocker blocker(m_type);
@@ -130,47 +134,28 @@ void CDlgSend_TelTypes::SetLoopFieldsEnabled(bool enabled) {
     m_send->setEnabled(enabled);
 }
 
-void CDlgSend_TelTypes::StopLoop() {
-    Timers().Stop(kLoopTimer);
-    m_loop.Stop();
-    {
-        const QSignalBlocker blocker(m_loopBox);
-        m_loopBox->setChecked(false);
-    }
-    SetLoopFieldsEnabled(true);
-}
-
 void CDlgSend_TelTypes::OnLoopToggled(bool checked) {
     if (!checked) {
-        StopLoop();
+        m_loopSender.Stop();
         return;
     }
     const auto period = static_cast<std::int32_t>(m_period->Value());
     if (!CSendLoop::CommandPeriodAccepted(period)) {
         Messages().ShowBox("", sending::kLoopPeriodRefused);
-        StopLoop();
+        m_loopSender.Stop();
         m_period->SetValue(static_cast<DWORD>(CSendLoop::kDefaultPeriodMs));
         return;
     }
-    m_loop.Start(static_cast<std::int32_t>(m_number->Value()));
-    SetLoopFieldsEnabled(false);
-    Timers().Start(kLoopTimer, static_cast<std::uint32_t>(period));
+    m_loopSender.Start(static_cast<std::int32_t>(m_number->Value()),
+                       static_cast<std::uint32_t>(period));
 }
 
 void CDlgSend_TelTypes::OnTimer(UINT id) {
-    if (id != kLoopTimer)
-        return;
-    if (m_loop.Tick() == CSendLoop::ETick::Stop) {
-        StopLoop();
-        return;
-    }
-    if (m_loop.Counted())
-        m_number->SetValue(static_cast<DWORD>(m_loop.Remaining()));
-    SendTelegram();
+    m_loopSender.OnTimer(id);
 }
 
 void CDlgSend_TelTypes::OnClosing() {
-    StopLoop();
+    m_loopSender.Stop();
 }
 
 void CDlgSend_TelTypes::OnBaseIdReported(DWORD baseId) {

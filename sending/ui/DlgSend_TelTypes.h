@@ -2,6 +2,7 @@
 
 #include "sending/SendLoop.h"
 #include "sending/TrtFreeFrame.h"
+#include "sending/ui/LoopSender.h"
 #include "sending/ui/ReceivingDlg.h"
 
 #include <array>
@@ -42,7 +43,6 @@ private:
     void ShowFields();
     void RefreshPreview();
     void OnLoopToggled(bool checked);
-    void StopLoop();
     void SetLoopFieldsEnabled(bool enabled);
 
     sending::CTrtFreeFrame m_frame;
@@ -58,6 +58,6 @@ private:
     QPushButton* m_cancel;
     CHexEntryField* m_idRange;
     QPushButton* m_loadIdRange;
-    sending::CSendLoop m_loop;
+    CLoopSender m_loopSender{*this, kLoopTimer};
     bool m_showing = false;
 };

@@ -77,6 +77,10 @@ DlgSend_WHG40::DlgSend_WHG40(ModulCom& link, CMessageService& messages, QWidget*
     tips->Add(m_repeat, tr(kRepeatTip));
 
     connect(m_loopBox, &QCheckBox::toggled, this, &DlgSend_WHG40::OnLoopToggled);
+    m_loopSender.Attach(
+        *m_loopBox, {[this](bool locked) { SetLoopFieldsReadOnly(locked); },
+                     [this](std::int64_t left) { m_repeat->SetValue(static_cast<DWORD>(left)); },
+                     [this] { SendPosition(m_turns.Next()); }});
     connect(m_idRange, &QPushButton::clicked, this, &DlgSend_WHG40::RequestBaseId);
     connect(m_close, &QPushButton::clicked, this, &DlgSend_WHG40::reject);
 }
@@ -98,19 +102,9 @@ void DlgSend_WHG40::SetLoopFieldsReadOnly(bool readOnly) {
     m_repeat->setReadOnly(readOnly);
 }
 
-void DlgSend_WHG40::StopLoop() {
-    Timers().Stop(kLoopTimer);
-    m_loop.Stop();
-    {
-        const QSignalBlocker blocker(m_loopBox);
-        m_loopBox->setChecked(false);
-    }
-    SetLoopFieldsReadOnly(false);
-}
-
 void DlgSend_WHG40::OnLoopToggled(bool checked) {
     if (!checked) {
-        StopLoop();
+        m_loopSender.Stop();
         return;
     }
     switch (m_turns.Parse(m_sequence->text().toStdString())) {
@@ -118,32 +112,22 @@ void DlgSend_WHG40::OnLoopToggled(bool checked) {
         break;
     case CTurnSequence::EParse::Empty:
         Messages().ShowBox("", sending::kTurnSequenceEmpty);
-        StopLoop();
+        m_loopSender.Stop();
         return;
     case CTurnSequence::EParse::Incorrect:
         Messages().ShowBox("", sending::kTurnSequenceRefused);
-        StopLoop();
+        m_loopSender.Stop();
         return;
     }
-    m_loop.Start(m_repeat->Value());
-    SetLoopFieldsReadOnly(true);
-    Timers().Start(kLoopTimer, m_period->Value());
+    m_loopSender.Start(m_repeat->Value(), m_period->Value());
 }
 
 void DlgSend_WHG40::OnTimer(UINT id) {
-    if (id != kLoopTimer)
-        return;
-    if (m_loop.Tick() == CSendLoop::ETick::Stop) {
-        StopLoop();
-        return;
-    }
-    if (m_loop.Counted())
-        m_repeat->SetValue(static_cast<DWORD>(m_loop.Remaining()));
-    SendPosition(m_turns.Next());
+    m_loopSender.OnTimer(id);
 }
 
 void DlgSend_WHG40::OnClosing() {
-    StopLoop();
+    m_loopSender.Stop();
 }
 
 void DlgSend_WHG40::OnBaseIdReported(DWORD baseId) {

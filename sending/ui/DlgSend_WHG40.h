@@ -3,6 +3,7 @@
 #include "sending/SendLoop.h"
 #include "sending/TurnSequence.h"
 #include "sending/WindowHandleTelegram.h"
+#include "sending/ui/LoopSender.h"
 #include "sending/ui/ReceivingDlg.h"
 
 #include "linkwell/RPS_telegram.h"
@@ -38,7 +39,6 @@ protected:
 
 private:
     void OnLoopToggled(bool checked);
-    void StopLoop();
     void SetLoopFieldsReadOnly(bool readOnly);
 
     CHexEntryField* m_senderId;
@@ -51,5 +51,5 @@ private:
     QPushButton* m_idRange;
     QPushButton* m_close;
     sending::CTurnSequence m_turns;
-    sending::CSendLoop m_loop;
+    CLoopSender m_loopSender{*this, kLoopTimer};
 };

@@ -1,0 +1,48 @@
+#pragma once
+
+#include "sending/SendLoop.h"
+
+#include "linkwell/Types.h"
+
+#include <cstdint>
+#include <functional>
+
+class CReceivingDlg;
+class QCheckBox;
+
+// The loop sending of a dialog: the "&Loop" check box, the dialog timer that paces the
+// telegrams, the count left shown in the dialog's number field and the fields locked while
+// the loop runs. What a tick sends, which fields lock and how a start is checked stay with
+// the dialog.
+//
+// Threads: the user-interface thread. The dialog and the check box must outlive this object.
+class CLoopSender {
+public:
+    struct SHooks {
+        std::function<void(bool locked)> lockFields;
+        // A counted loop: the number still to send, after each tick.
+        std::function<void(std::int64_t remaining)> showRemaining;
+        std::function<void()> send;
+    };
+
+    CLoopSender(CReceivingDlg& dialog, UINT timerId);
+
+    void Attach(QCheckBox& loopBox, SHooks hooks);
+
+    // `number` telegrams (0: until stopped), the first one `periodMs` after the start; the
+    // fields are locked meanwhile.
+    void Start(std::int64_t number, std::uint32_t periodMs);
+    // Stops the timer, unticks the box without its signal and unlocks the fields.
+    void Stop();
+    // A timer of the dialog fired; false when it is not the loop's.
+    bool OnTimer(UINT id);
+
+    bool Running() const { return m_loop.Running(); }
+
+private:
+    CReceivingDlg& m_dialog;
+    UINT m_timerId;
+    QCheckBox* m_loopBox = nullptr;
+    SHooks m_hooks;
+    sending::CSendLoop m_loop;
+};

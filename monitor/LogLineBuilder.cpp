@@ -242,7 +242,8 @@ void CLogLineBuilder::BuildRadio(const BasicTelegram& t, LogRow& row) {
     Begin(row, "RRT");
     RadioCells(t, row);
     row.colour = StatOverflowed() ? kLogColourViolet : NextAlternatingColour();
-    FinishRadioLine(t, TimeLayout::Radio, row);
+    row.writeToFile = true;
+    FileLine(t, "RRT", TimeLayout::Radio, Body::Radio, true, row.fileLine);
 }
 
 void CLogLineBuilder::BuildChecksumError(const BasicTelegram& t, LogRow& row) {
@@ -250,18 +251,24 @@ void CLogLineBuilder::BuildChecksumError(const BasicTelegram& t, LogRow& row) {
     RadioCells(t, row);
     row.cells[LOG_COL_PRODTYPE].assign("WRONG CHECKSUM");
     row.colour = kLogColourViolet;
-    FinishRadioLine(t, TimeLayout::Compact, row);
+    row.writeToFile = true;
+    FileLine(t, "RRT", TimeLayout::Compact, Body::Radio, true, row.fileLine);
 }
 
-void CLogLineBuilder::FinishRadioLine(const BasicTelegram& t, TimeLayout layout, LogRow& row) {
-    row.writeToFile = true;
-    std::string& out = row.fileLine;
+void CLogLineBuilder::FileLine(const BasicTelegram& t, const char* type, TimeLayout layout,
+                               Body body, bool received, std::string& out) const {
     FileNumber(out);
     FileTime(t.m_time, layout, out);
-    FileRadioBody(t, out);
-    FileSubtelegrams(t, out);
-    FileChecksum(t, true, out);
-    FileStatistics("RRT", out);
+    if (body == Body::Radio)
+        FileRadioBody(t, out);
+    else
+        FileCommandBody(t, out);
+    if (received)
+        FileSubtelegrams(t, out);
+    else
+        out += " NA |";
+    FileChecksum(t, received, out);
+    FileStatistics(type, out);
     FileEnd(t, out);
 }
 
@@ -302,26 +309,24 @@ void CLogLineBuilder::BuildReceiveError(const BasicTelegram& t, LogRow& row) {
 }
 
 void CLogLineBuilder::BuildCommandAnswer(const BasicTelegram& t, LogRow& row) {
-    Begin(row, "RCT");
+    BuildCommandLine(t, "RCT", true, row);
+}
+
+void CLogLineBuilder::BuildCommandLine(const BasicTelegram& t, const char* type, bool received,
+                                       LogRow& row) {
+    Begin(row, type);
     NumberCell(row);
     HexCell(row.cells[LOG_COL_CHOICE], t.m_org);
     m_commands.Describe(t, row.cells[LOG_COL_PRODTYPE], row.cells[LOG_COL_DATA]);
     TimeCells(t, row);
-    if (m_moduleType.ReportsSubtelegrams())
+    if (received && m_moduleType.ReportsSubtelegrams())
         linefmt::AppendDec(row.cells[LOG_COL_NUMSUBTEL], FrameByte(t, 13));
     RawCells(t, BytesUpTo(t.m_length + 2), row);
     row.colour = StatOverflowed() ? kLogColourViolet : kLogColourCommand;
     m_lastColour = row.colour;
     row.writeToFile = true;
-
-    std::string& out = row.fileLine;
-    FileNumber(out);
-    FileTime(t.m_time, TimeLayout::Comma, out);
-    FileCommandBody(t, out);
-    FileSubtelegrams(t, out);
-    FileChecksum(t, true, out);
-    FileStatistics("RCT", out);
-    FileEnd(t, out);
+    FileLine(t, type, received ? TimeLayout::Comma : TimeLayout::Compact, Body::Command, received,
+             row.fileLine);
 }
 
 void CLogLineBuilder::BuildTransmittedRadio(const BasicTelegram& t, LogRow& row) {
@@ -340,36 +345,11 @@ void CLogLineBuilder::BuildTransmittedRadio(const BasicTelegram& t, LogRow& row)
         row.colour = NextAlternatingColour();
     }
     row.writeToFile = true;
-
-    std::string& out = row.fileLine;
-    FileNumber(out);
-    FileTime(t.m_time, TimeLayout::Compact, out);
-    FileRadioBody(t, out);
-    out += " NA |";
-    FileChecksum(t, false, out);
-    FileStatistics("TRT", out);
-    FileEnd(t, out);
+    FileLine(t, "TRT", TimeLayout::Compact, Body::Radio, false, row.fileLine);
 }
 
 void CLogLineBuilder::BuildTransmittedCommand(const BasicTelegram& t, LogRow& row) {
-    Begin(row, "TCT");
-    NumberCell(row);
-    HexCell(row.cells[LOG_COL_CHOICE], t.m_org);
-    m_commands.Describe(t, row.cells[LOG_COL_PRODTYPE], row.cells[LOG_COL_DATA]);
-    TimeCells(t, row);
-    RawCells(t, BytesUpTo(t.m_length + 2), row);
-    row.colour = StatOverflowed() ? kLogColourViolet : kLogColourCommand;
-    m_lastColour = row.colour;
-    row.writeToFile = true;
-
-    std::string& out = row.fileLine;
-    FileNumber(out);
-    FileTime(t.m_time, TimeLayout::Compact, out);
-    FileCommandBody(t, out);
-    out += " NA |";
-    FileChecksum(t, false, out);
-    FileStatistics("TCT", out);
-    FileEnd(t, out);
+    BuildCommandLine(t, "TCT", false, row);
 }
 
 void CLogLineBuilder::BuildInfo(std::string_view text, LogRow& row) {

@@ -84,9 +84,14 @@ private:
     void RawCells(const TelegramStructure::BasicTelegram& t, int count, LogRow& row);
     static void DataText(const TelegramStructure::BasicTelegram& t, std::string& out);
 
-    // The file line of a received radio telegram (also a checksum-error line).
-    void FinishRadioLine(const TelegramStructure::BasicTelegram& t, TimeLayout layout,
-                         LogRow& row);
+    enum class Body { Radio, Command };
+    // The file line of a telegram line: received ones carry the subtelegram count and a
+    // checked checksum, transmitted ones " NA |" and an unchecked one.
+    void FileLine(const TelegramStructure::BasicTelegram& t, const char* type, TimeLayout layout,
+                  Body body, bool received, std::string& out) const;
+    // The command-answer (RCT) and transmitted-command (TCT) lines.
+    void BuildCommandLine(const TelegramStructure::BasicTelegram& t, const char* type,
+                          bool received, LogRow& row);
     void FileNumber(std::string& out) const;
     static void FileTime(const SYSTEMTIME& time, TimeLayout layout, std::string& out);
     static void FileRadioBody(const TelegramStructure::BasicTelegram& t, std::string& out);

@@ -6,7 +6,6 @@
 #include <QPixmap>
 
 #include <algorithm>
-#include <cstdio>
 
 namespace {
 
@@ -26,6 +25,10 @@ QIcon MakeStatusIcon(bool on) {
 
 bool ValidPart(int part) {
     return part >= 0 && part < CMonitorStatusBar::PART_COUNT;
+}
+
+const monitor::StatusBarPart& Part(int part) {
+    return monitor::kStatusBarParts[static_cast<std::size_t>(part)];
 }
 
 } // namespace
@@ -62,24 +65,14 @@ CMonitorStatusBar::CMonitorStatusBar(QWidget* parent)
 }
 
 void CMonitorStatusBar::Rebuild(bool withTimes) {
-    SetStatusText(PART_FLAGS, QStringLiteral("Flags:   "));
-    SetStatusText(5, QStringLiteral("   "));
-    SetStatusText(PART_ERRORS_TITLE, QStringLiteral("Errors:  "));
-    SetStatusText(PART_ERRORS, QStringLiteral("0000000"));
-    SetStatusText(9, QStringLiteral("   "));
-    SetStatusText(PART_RBUF_TITLE, QStringLiteral("RBuf:  "));
-    SetStatusText(PART_RBUF, QStringLiteral("0000"));
-    const QString none = QString::fromLatin1(NO_TIME);
-    SetStatusText(12, withTimes ? QStringLiteral("   ") : QString());
-    SetStatusText(PART_START_TITLE, withTimes ? QStringLiteral("StartTime:") : QString());
-    SetStatusText(PART_START_TIME, withTimes ? none : QString());
-    SetStatusText(15, withTimes ? QStringLiteral("   ") : QString());
-    SetStatusText(PART_SCHEDULED_TITLE, withTimes ? QStringLiteral("ScheduledTime:") : QString());
-    SetStatusText(PART_SCHEDULED_TIME, withTimes ? none : QString());
-    SetStatusText(18, QStringLiteral("   "));
-    for (int part = 0; part < PART_COUNT; ++part)
-        if (IsIconPart(part))
+    for (int part = 0; part < PART_COUNT; ++part) {
+        const monitor::StatusBarPart& p = Part(part);
+        if (p.icon)
             SetStatusIcon(part, false);
+        else if (*p.text != '\0' || p.startTimePart)
+            SetStatusText(part,
+                          withTimes || !p.startTimePart ? QString::fromLatin1(p.text) : QString());
+    }
 }
 
 void CMonitorStatusBar::SetStatusText(int part, const QString& text) {
@@ -106,47 +99,15 @@ bool CMonitorStatusBar::IsStatusIconOn(int part) const {
 }
 
 bool CMonitorStatusBar::IsIconPart(int part) {
-    return (part >= PART_ICON_STAT_OVERFLOW && part <= PART_ICON_RAW_OVERFLOW) ||
-           part == PART_ICON_ERRORS;
+    return ValidPart(part) && Part(part).icon;
 }
 
 bool CMonitorStatusBar::HasBorder(int part) {
-    switch (part) {
-    case 0:
-    case 5:
-    case 6:
-    case 9:
-    case 10:
-    case 12:
-    case 13:
-    case 15:
-    case 16:
-    case 18:
-        return false;
-    default:
-        return ValidPart(part);
-    }
+    return ValidPart(part) && Part(part).border;
 }
 
 QString CMonitorStatusBar::PartToolTip(int part) {
-    switch (part) {
-    case PART_FLAGS:
-        return QStringLiteral("Overflow flags");
-    case PART_ICON_STAT_OVERFLOW:
-        return QStringLiteral("Indicates an overflow during statistical calculation");
-    case PART_ICON_LOG_WRITE_ERROR:
-        return QStringLiteral("There was an error while writing data to log file");
-    case PART_ICON_EXCEL_OVERFLOW:
-        return QStringLiteral("Inidcates that during Excel compatible mode there was more lines "
-                              "than 65535 in log file written.");
-    case PART_ICON_RAW_OVERFLOW:
-        return QStringLiteral("Indicates an overflow in RAW telegram buffer");
-    case PART_ICON_ERRORS:
-        return QStringLiteral("Indicates number of errors during receiving. NOTE: Number of "
-                              "errors is not the number of lost telegrams!");
-    default:
-        return {};
-    }
+    return ValidPart(part) ? QString::fromLatin1(Part(part).toolTip) : QString();
 }
 
 int CMonitorStatusBar::FittedWidth(int part, const QLabel& label) {
@@ -164,27 +125,9 @@ int CMonitorStatusBar::FittedWidth(int part, const QLabel& label) {
 }
 
 std::vector<QString> CMonitorStatusBar::PartTexts(int part) {
-    switch (part) {
-    case PART_FLAGS:
-        return {QStringLiteral("Flags:   ")};
-    case PART_ERRORS_TITLE:
-        return {QStringLiteral("Errors:  ")};
-    case PART_ERRORS:
-        return {QStringLiteral("0000000")};
-    case PART_RBUF_TITLE:
-        return {QStringLiteral("RBuf:  ")};
-    case PART_RBUF:
-        return {QStringLiteral("0000")};
-    case PART_START_TITLE:
-        return {QStringLiteral("StartTime:")};
-    case PART_SCHEDULED_TITLE:
-        return {QStringLiteral("ScheduledTime:")};
-    case PART_START_TIME:
-    case PART_SCHEDULED_TIME:
-        return {QString::fromLatin1(NO_TIME)};
-    default:
+    if (!ValidPart(part) || Part(part).icon || *Part(part).text == '\0')
         return {};
-    }
+    return {QString::fromLatin1(Part(part).text)};
 }
 
 int CMonitorStatusBar::PartWidth(int part) {
@@ -196,11 +139,4 @@ int CMonitorStatusBar::PartWidth(int part) {
 
 QLabel* CMonitorStatusBar::PartLabel(int part) const {
     return ValidPart(part) ? m_parts[static_cast<std::size_t>(part)] : nullptr;
-}
-
-QString CMonitorStatusBar::TimeText(const SYSTEMTIME& time) {
-    char text[64];
-    std::snprintf(text, sizeof text, "%02d.%02d.%02d - %02d:%02d:%02d", time.wDay, time.wMonth,
-                  time.wYear, time.wHour, time.wMinute, time.wSecond);
-    return QString::fromLatin1(text);
 }

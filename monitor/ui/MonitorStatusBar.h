@@ -1,5 +1,7 @@
 #pragma once
 
+#include "monitor/StatusBar.h"
+
 #include "linkwell/Types.h"
 
 #include <QIcon>
@@ -13,8 +15,9 @@ class QLabel;
 
 // The status bar of the main window with the monitor's 21 parts: overflow flag icons, the
 // receive error count, the fill level of the library's receive buffer, and the start and
-// scheduled times of receiving. Parts are counted from 0; each has a fixed width (the last
-// one takes the rest of the bar). Icon parts show an off or an on icon.
+// scheduled times of receiving, laid out from the monitor's part table (monitor/StatusBar.h).
+// Parts are counted from 0; each has a fixed width (the last one takes the rest of the bar).
+// Icon parts show an off or an on icon.
 //
 // Threads: the user-interface thread.
 class CMonitorStatusBar : public QStatusBar {
@@ -38,11 +41,15 @@ public:
         PART_SCHEDULED_TITLE = 16,
         PART_SCHEDULED_TIME = 17,
     };
+    static_assert(PART_COUNT == monitor::kStatusPartCount);
     // Right edges of parts 0 to 19 in pixels; part 20 takes the rest.
-    static constexpr std::array<int, PART_COUNT - 1> RIGHT_EDGES{40,  60,  80,  100, 120, 150, 190,
-                                                                 240, 260, 310, 340, 370, 400, 460,
-                                                                 590, 620, 700, 830, 920, 930};
-    static constexpr const char* NO_TIME = "00.00.0000 - 00:00:00";
+    static constexpr std::array<int, PART_COUNT - 1> RIGHT_EDGES = [] {
+        std::array<int, PART_COUNT - 1> edges{};
+        for (std::size_t part = 0; part < edges.size(); ++part)
+            edges[part] = monitor::kStatusBarParts[part].rightEdge;
+        return edges;
+    }();
+    static constexpr const char* NO_TIME = monitor::kNoTimeText;
 
     explicit CMonitorStatusBar(QWidget* parent = nullptr);
 
@@ -65,12 +72,10 @@ public:
     // Width of a part as laid out for the original desktop font; -1 for the last part, which
     // stretches. A part is shown at least this wide, wider when its texts need it.
     static int PartWidth(int part);
-    // The texts a part shows at most as wide as this (none for icon and separator parts).
+    // The texts a part shows at most as wide as its first text (none for icon parts and
+    // empty parts).
     static std::vector<QString> PartTexts(int part);
     QLabel* PartLabel(int part) const;
-
-    // "dd.mm.yyyy - hh:mm:ss" for the start- and scheduled-time parts.
-    static QString TimeText(const SYSTEMTIME& time);
 
 private:
     static int FittedWidth(int part, const QLabel& label);

@@ -102,6 +102,12 @@ INSTANTIATE_TEST_SUITE_P(
                     // Not a receive error the view counts: no line, but the icon all the same.
                     ErrorCase{605, true, "", 0, 0, 0, 0}));
 
+TEST(MonitorEngineStartTime, ReadsDayMonthYearHourMinuteSecond) {
+    EXPECT_EQ(CMonitorEngine::FormatStartTime(SYSTEMTIME{2010, 1, 3, 13, 9, 45, 27, 500}),
+              "13.01.2010 - 09:45:27");
+    EXPECT_EQ(CMonitorEngine::FormatStartTime(SYSTEMTIME{}), "00.00.00 - 00:00:00");
+}
+
 TEST_F(MonitorEngineTest, HiddenChecksumErrorStillUsesUpItsNumber) {
     auto broken = FourBsFrame();
     broken.back() ^= 0xFF;

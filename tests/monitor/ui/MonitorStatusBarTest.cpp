@@ -107,12 +107,6 @@ private slots:
                                 "errors is not the number of lost telegrams!"));
         QCOMPARE(bar.PartLabel(7)->toolTip(), QString());
     }
-
-    void timesReadDayMonthYearHourMinuteSecond() {
-        QCOMPARE(CMonitorStatusBar::TimeText(SYSTEMTIME{2010, 1, 3, 13, 9, 45, 27, 500}),
-                 QStringLiteral("13.01.2010 - 09:45:27"));
-        QCOMPARE(CMonitorStatusBar::TimeText(SYSTEMTIME{}), QStringLiteral("00.00.00 - 00:00:00"));
-    }
 };
 
 QTEST_MAIN(MonitorStatusBarTest)

@@ -50,11 +50,10 @@ CDlgSendTCT::CDlgSendTCT(ModulCom& link, CMessageService& messages, QWidget* par
     m_close = layout.Button(2, tr("&Close"));
 
     connect(m_type, &QComboBox::currentIndexChanged, this, [this] { OnTypeChanged(); });
-    connect(m_loopBox, &QCheckBox::toggled, this, &CDlgSendTCT::OnLoopToggled);
     m_loopSender.Attach(
         *m_loopBox, {[this](bool locked) { SetLoopFieldsEnabled(!locked); },
                      [this](std::int64_t left) { m_number->SetValue(static_cast<DWORD>(left)); },
-                     [this] { SendCommand(); }});
+                     [this] { SendCommand(); }, [this] { return LoopStart(); }});
     connect(m_send, &QPushButton::clicked, this, &CDlgSendTCT::SendCommand);
     connect(m_close, &QPushButton::clicked, this, &CDlgSendTCT::reject);
 }
@@ -122,20 +121,15 @@ void CDlgSendTCT::SetLoopFieldsEnabled(bool enabled) {
     m_send->setEnabled(enabled);
 }
 
-void CDlgSendTCT::OnLoopToggled(bool checked) {
-    if (!checked) {
-        m_loopSender.Stop();
-        return;
-    }
+std::optional<CLoopSender::SStart> CDlgSendTCT::LoopStart() {
     const auto period = static_cast<std::int32_t>(m_period->Value());
     const auto number = static_cast<std::int32_t>(m_number->Value());
     if (!CSendLoop::CommandPeriodAccepted(period)) {
         Messages().ShowBox("", sending::kLoopPeriodRefused);
-        m_loopSender.Stop();
         m_period->SetValue(static_cast<DWORD>(CSendLoop::kDefaultPeriodMs));
-        return;
+        return std::nullopt;
     }
-    m_loopSender.Start(number, static_cast<std::uint32_t>(period));
+    return CLoopSender::SStart{number, static_cast<std::uint32_t>(period)};
 }
 
 void CDlgSendTCT::OnTimer(UINT id) {

@@ -35,7 +35,7 @@ protected:
 
 private:
     void OnTypeChanged();
-    void OnLoopToggled(bool checked);
+    std::optional<CLoopSender::SStart> LoopStart();
     void SetLoopFieldsEnabled(bool enabled);
     sending::STctParameters Parameters() const;
 

@@ -94,11 +94,10 @@ DlgSend_SNV71_4BS::DlgSend_SNV71_4BS(ModulCom& link, CMessageService& messages, 
     tips->Add(m_number, tr(kNumberTip));
 
     connect(m_send, &QPushButton::clicked, this, &DlgSend_SNV71_4BS::SendTelegram);
-    connect(m_loopBox, &QCheckBox::toggled, this, &DlgSend_SNV71_4BS::OnLoopToggled);
     m_loopSender.Attach(
         *m_loopBox, {[this](bool locked) { SetLoopFieldsEnabled(!locked); },
                      [this](std::int64_t left) { m_number->SetValue(static_cast<DWORD>(left)); },
-                     [this] { SendTelegram(); }});
+                     [this] { SendTelegram(); }, [this] { return LoopStart(); }});
     connect(m_idRange, &QPushButton::clicked, this, &DlgSend_SNV71_4BS::RequestBaseId);
     connect(m_close, &QPushButton::clicked, this, &DlgSend_SNV71_4BS::reject);
 }
@@ -133,19 +132,14 @@ void DlgSend_SNV71_4BS::SetLoopFieldsEnabled(bool enabled) {
     m_send->setEnabled(enabled);
 }
 
-void DlgSend_SNV71_4BS::OnLoopToggled(bool checked) {
-    if (!checked) {
-        m_loopSender.Stop();
-        return;
-    }
+std::optional<CLoopSender::SStart> DlgSend_SNV71_4BS::LoopStart() {
     const std::int64_t period =
         CSendLoop::SensorPeriod(m_minutes->Value(), m_milliseconds->Value());
     if (!CSendLoop::SensorPeriodAccepted(period)) {
         Messages().ShowBox("", sending::kSensorLoopRefused);
-        m_loopSender.Stop();
-        return;
+        return std::nullopt;
     }
-    m_loopSender.Start(m_number->Value(), static_cast<std::uint32_t>(period));
+    return CLoopSender::SStart{m_number->Value(), static_cast<std::uint32_t>(period)};
 }
 
 void DlgSend_SNV71_4BS::OnTimer(UINT id) {

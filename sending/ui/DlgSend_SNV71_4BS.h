@@ -47,7 +47,7 @@ private:
 
     SChannel MakeChannel(CDialogLayout& layout, int sliderId, int spinId, int hexId,
                          const QString& caption);
-    void OnLoopToggled(bool checked);
+    std::optional<CLoopSender::SStart> LoopStart();
     void SetLoopFieldsEnabled(bool enabled);
 
     CHexEntryField* m_senderId;

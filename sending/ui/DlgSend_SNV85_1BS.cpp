@@ -56,11 +56,10 @@ DlgSend_SNV85_1BS::DlgSend_SNV85_1BS(ModulCom& link, CMessageService& messages, 
     new CDialogToolTips(kToolTipDelayMs, this);
 
     connect(m_send, &QPushButton::clicked, this, &DlgSend_SNV85_1BS::SendTelegram);
-    connect(m_loopBox, &QCheckBox::toggled, this, &DlgSend_SNV85_1BS::OnLoopToggled);
     m_loopSender.Attach(
         *m_loopBox, {[this](bool locked) { SetLoopFieldsEnabled(!locked); },
                      [this](std::int64_t left) { m_number->SetValue(static_cast<DWORD>(left)); },
-                     [this] { SendTelegram(); }});
+                     [this] { SendTelegram(); }, [this] { return LoopStart(); }});
     connect(m_idRange, &QPushButton::clicked, this, &DlgSend_SNV85_1BS::RequestBaseId);
     connect(m_close, &QPushButton::clicked, this, &DlgSend_SNV85_1BS::reject);
 }
@@ -88,19 +87,14 @@ void DlgSend_SNV85_1BS::SetLoopFieldsEnabled(bool enabled) {
     m_send->setEnabled(enabled);
 }
 
-void DlgSend_SNV85_1BS::OnLoopToggled(bool checked) {
-    if (!checked) {
-        m_loopSender.Stop();
-        return;
-    }
+std::optional<CLoopSender::SStart> DlgSend_SNV85_1BS::LoopStart() {
     const std::int64_t period =
         CSendLoop::SensorPeriod(m_minutes->Value(), m_milliseconds->Value());
     if (!CSendLoop::SensorPeriodAccepted(period)) {
         Messages().ShowBox("", sending::kSensorLoopRefused);
-        m_loopSender.Stop();
-        return;
+        return std::nullopt;
     }
-    m_loopSender.Start(m_number->Value(), static_cast<std::uint32_t>(period));
+    return CLoopSender::SStart{m_number->Value(), static_cast<std::uint32_t>(period)};
 }
 
 void DlgSend_SNV85_1BS::OnTimer(UINT id) {

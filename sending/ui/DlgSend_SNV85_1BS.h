@@ -32,7 +32,7 @@ protected:
     void OnTimer(UINT id) override;
 
 private:
-    void OnLoopToggled(bool checked);
+    std::optional<CLoopSender::SStart> LoopStart();
     void SetLoopFieldsEnabled(bool enabled);
 
     CHexEntryField* m_senderId;

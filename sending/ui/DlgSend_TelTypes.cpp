@@ -59,11 +59,10 @@ CDlgSend_TelTypes::CDlgSend_TelTypes(ModulCom& link, CMessageService& messages, 
     m_cancel = layout.Button(2, tr("Cancel"));
 
     connect(m_type, &QComboBox::currentIndexChanged, this, [this] { OnTypeChanged(); });
-    connect(m_loopBox, &QCheckBox::toggled, this, &CDlgSend_TelTypes::OnLoopToggled);
     m_loopSender.Attach(
         *m_loopBox, {[this](bool locked) { SetLoopFieldsEnabled(!locked); },
                      [this](std::int64_t left) { m_number->SetValue(static_cast<DWORD>(left)); },
-                     [this] { SendTelegram(); }});
+                     [this] { SendTelegram(); }, [this] { return LoopStart(); }});
     connect(m_send, &QPushButton::clicked, this, &CDlgSend_TelTypes::SendTelegram);
     connect(m_clear, &QPushButton::clicked, this, &CDlgSend_TelTypes::ClearEditBoxes);
     connect(m_loadIdRange, &QPushButton::clicked, this, &CDlgSend_TelTypes::RequestBaseId);
@@ -134,20 +133,15 @@ void CDlgSend_TelTypes::SetLoopFieldsEnabled(bool enabled) {
     m_send->setEnabled(enabled);
 }
 
-void CDlgSend_TelTypes::OnLoopToggled(bool checked) {
-    if (!checked) {
-        m_loopSender.Stop();
-        return;
-    }
+std::optional<CLoopSender::SStart> CDlgSend_TelTypes::LoopStart() {
     const auto period = static_cast<std::int32_t>(m_period->Value());
     if (!CSendLoop::CommandPeriodAccepted(period)) {
         Messages().ShowBox("", sending::kLoopPeriodRefused);
-        m_loopSender.Stop();
         m_period->SetValue(static_cast<DWORD>(CSendLoop::kDefaultPeriodMs));
-        return;
+        return std::nullopt;
     }
-    m_loopSender.Start(static_cast<std::int32_t>(m_number->Value()),
-                       static_cast<std::uint32_t>(period));
+    return CLoopSender::SStart{static_cast<std::int32_t>(m_number->Value()),
+                               static_cast<std::uint32_t>(period)};
 }
 
 void CDlgSend_TelTypes::OnTimer(UINT id) {

@@ -42,7 +42,7 @@ private:
     void ClearEditBoxes();
     void ShowFields();
     void RefreshPreview();
-    void OnLoopToggled(bool checked);
+    std::optional<CLoopSender::SStart> LoopStart();
     void SetLoopFieldsEnabled(bool enabled);
 
     sending::CTrtFreeFrame m_frame;

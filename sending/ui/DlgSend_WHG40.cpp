@@ -76,11 +76,10 @@ DlgSend_WHG40::DlgSend_WHG40(ModulCom& link, CMessageService& messages, QWidget*
     tips->Add(m_period, tr(kPeriodTip));
     tips->Add(m_repeat, tr(kRepeatTip));
 
-    connect(m_loopBox, &QCheckBox::toggled, this, &DlgSend_WHG40::OnLoopToggled);
     m_loopSender.Attach(
         *m_loopBox, {[this](bool locked) { SetLoopFieldsReadOnly(locked); },
                      [this](std::int64_t left) { m_repeat->SetValue(static_cast<DWORD>(left)); },
-                     [this] { SendPosition(m_turns.Next()); }});
+                     [this] { SendPosition(m_turns.Next()); }, [this] { return LoopStart(); }});
     connect(m_idRange, &QPushButton::clicked, this, &DlgSend_WHG40::RequestBaseId);
     connect(m_close, &QPushButton::clicked, this, &DlgSend_WHG40::reject);
 }
@@ -102,24 +101,18 @@ void DlgSend_WHG40::SetLoopFieldsReadOnly(bool readOnly) {
     m_repeat->setReadOnly(readOnly);
 }
 
-void DlgSend_WHG40::OnLoopToggled(bool checked) {
-    if (!checked) {
-        m_loopSender.Stop();
-        return;
-    }
+std::optional<CLoopSender::SStart> DlgSend_WHG40::LoopStart() {
     switch (m_turns.Parse(m_sequence->text().toStdString())) {
     case CTurnSequence::EParse::Ok:
         break;
     case CTurnSequence::EParse::Empty:
         Messages().ShowBox("", sending::kTurnSequenceEmpty);
-        m_loopSender.Stop();
-        return;
+        return std::nullopt;
     case CTurnSequence::EParse::Incorrect:
         Messages().ShowBox("", sending::kTurnSequenceRefused);
-        m_loopSender.Stop();
-        return;
+        return std::nullopt;
     }
-    m_loopSender.Start(m_repeat->Value(), m_period->Value());
+    return CLoopSender::SStart{m_repeat->Value(), m_period->Value()};
 }
 
 void DlgSend_WHG40::OnTimer(UINT id) {

@@ -38,7 +38,7 @@ protected:
     void OnTimer(UINT id) override;
 
 private:
-    void OnLoopToggled(bool checked);
+    std::optional<CLoopSender::SStart> LoopStart();
     void SetLoopFieldsReadOnly(bool readOnly);
 
     CHexEntryField* m_senderId;

@@ -11,6 +11,14 @@ CLoopSender::CLoopSender(CReceivingDlg& dialog, UINT timerId)
 void CLoopSender::Attach(QCheckBox& loopBox, SHooks hooks) {
     m_loopBox = &loopBox;
     m_hooks = std::move(hooks);
+    QObject::connect(&loopBox, &QCheckBox::toggled, &loopBox, [this](bool checked) {
+        const std::optional<SStart> start =
+            checked && m_hooks.begin ? m_hooks.begin() : std::nullopt;
+        if (start)
+            Start(start->number, start->periodMs);
+        else
+            Stop();
+    });
 }
 
 void CLoopSender::Start(std::int64_t number, std::uint32_t periodMs) {

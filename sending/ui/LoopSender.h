@@ -6,27 +6,38 @@
 
 #include <cstdint>
 #include <functional>
+#include <optional>
 
 class CReceivingDlg;
 class QCheckBox;
 
-// The loop sending of a dialog: the "&Loop" check box, the dialog timer that paces the
-// telegrams, the count left shown in the dialog's number field and the fields locked while
-// the loop runs. What a tick sends, which fields lock and how a start is checked stay with
-// the dialog.
+// The loop sending of a dialog: the "&Loop" check box (ticking it starts the loop, unticking
+// stops it), the dialog timer that paces the telegrams, the count left shown in the dialog's
+// number field and the fields locked while the loop runs. What a tick sends, which fields
+// lock and how a start is checked stay with the dialog.
 //
 // Threads: the user-interface thread. The dialog and the check box must outlive this object.
 class CLoopSender {
 public:
+    // How many telegrams (0: until stopped) and how far apart.
+    struct SStart {
+        std::int64_t number = 0;
+        std::uint32_t periodMs = 0;
+    };
+
     struct SHooks {
         std::function<void(bool locked)> lockFields;
         // A counted loop: the number still to send, after each tick.
         std::function<void(std::int64_t remaining)> showRemaining;
         std::function<void()> send;
+        // The box was ticked: the start values, or nothing (after telling the user why) to
+        // untick it again.
+        std::function<std::optional<SStart>()> begin;
     };
 
     CLoopSender(CReceivingDlg& dialog, UINT timerId);
 
+    // Follows the box's toggling from now on.
     void Attach(QCheckBox& loopBox, SHooks hooks);
 
     // `number` telegrams (0: until stopped), the first one `periodMs` after the start; the

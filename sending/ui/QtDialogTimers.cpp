@@ -9,7 +9,7 @@ CQtDialogTimers::CQtDialogTimers() = default;
 
 CQtDialogTimers::~CQtDialogTimers() = default;
 
-void CQtDialogTimers::Start(UINT id, std::uint32_t intervalMs) {
+void CQtDialogTimers::StartTimer(UINT id, std::uint32_t intervalMs) {
     std::unique_ptr<QTimer>& timer = m_timers[id];
     if (!timer) {
         timer = std::make_unique<QTimer>();

@@ -16,9 +16,11 @@ public:
     CQtDialogTimers();
     ~CQtDialogTimers() override;
 
-    void Start(UINT id, std::uint32_t intervalMs) override;
     void Stop(UINT id) override;
     bool IsRunning(UINT id) const override;
+
+protected:
+    void StartTimer(UINT id, std::uint32_t intervalMs) override;
 
 private:
     std::map<UINT, std::unique_ptr<QTimer>> m_timers;

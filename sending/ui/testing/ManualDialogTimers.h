@@ -8,7 +8,6 @@
 // Tick, at once, as often as it likes. Not thread-safe; the test's thread.
 class CManualDialogTimers : public CDialogTimers {
 public:
-    void Start(UINT id, std::uint32_t intervalMs) override { m_running[id] = intervalMs; }
     void Stop(UINT id) override { m_running.erase(id); }
     bool IsRunning(UINT id) const override { return m_running.count(id) != 0; }
 
@@ -25,6 +24,9 @@ public:
         return true;
     }
     std::size_t RunningCount() const { return m_running.size(); }
+
+protected:
+    void StartTimer(UINT id, std::uint32_t intervalMs) override { m_running[id] = intervalMs; }
 
 private:
     std::map<UINT, std::uint32_t> m_running;

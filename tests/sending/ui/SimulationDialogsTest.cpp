@@ -24,6 +24,8 @@
 #include <QSpinBox>
 #include <QTest>
 
+#include <algorithm>
+
 using namespace sendingtest;
 using sending::CPushbuttonLoop;
 
@@ -240,8 +242,9 @@ private slots:
         QCOMPARE(loop->isChecked(), accepted);
         QCOMPARE(timers->IsRunning(DlgSend_SNV71_4BS::kLoopTimer), accepted);
         if (accepted) {
+            // A period below the timers' 10 ms floor is accepted and runs at the floor.
             QCOMPARE(timers->Interval(DlgSend_SNV71_4BS::kLoopTimer),
-                     minutes.toUInt() * 60000 + milliseconds.toUInt());
+                     std::max(10u, minutes.toUInt() * 60000 + milliseconds.toUInt()));
             QVERIFY(!Ctl<QPushButton>(dialog.get(), 326)->isEnabled());
             QVERIFY(m_messages.Messages().empty());
         } else {
@@ -331,6 +334,33 @@ private slots:
         QCOMPARE(frames[0], RadioFrame(0x05, {0xD0}, 0x0010036A, 0x20));
         QCOMPARE(frames[1], RadioFrame(0x05, {0xC0}, 0x0010036A, 0x20));
         QCOMPARE(frames[2], RadioFrame(0x05, {0xE0}, 0x0010036A, 0x20));
+    }
+
+    // The loop's timer never runs faster than every 10 ms, whatever period was typed; the
+    // field keeps the typed value.
+    void windowHandleLoopPeriodHasATenMillisecondFloor_data() {
+        QTest::addColumn<QString>("typed");
+        QTest::addColumn<uint>("interval");
+        QTest::newRow("0 ms") << "0" << 10u;
+        QTest::newRow("1 ms") << "1" << 10u;
+        QTest::newRow("9 ms") << "9" << 10u;
+        QTest::newRow("10 ms") << "10" << 10u;
+        QTest::newRow("11 ms") << "11" << 11u;
+    }
+
+    void windowHandleLoopPeriodHasATenMillisecondFloor() {
+        QFETCH(QString, typed);
+        QFETCH(uint, interval);
+        auto dialog = OpenDialog<DlgSend_WHG40>();
+        CManualDialogTimers* timers = ManualTimers(dialog.get());
+        TypeInto(Ctl<CNumberField>(dialog.get(), 488), typed);
+        auto* loop = Ctl<QCheckBox>(dialog.get(), 403);
+        loop->click();
+        QVERIFY(loop->isChecked());
+        QCOMPARE(timers->Interval(DlgSend_WHG40::kLoopTimer), interval);
+        QCOMPARE(Ctl<CNumberField>(dialog.get(), 488)->text(), typed);
+        loop->click();
+        QVERIFY(!timers->IsRunning(DlgSend_WHG40::kLoopTimer));
     }
 
     void windowHandleRefusesBadSequences_data() {

@@ -137,10 +137,12 @@ std::string describeFrame(const std::vector<BYTE>& frame) {
 
     switch (kind) {
     case TelegramStructure::KIND_TCT:
-        text += " " + commandName(frame[3]);
+        text += ' ';
+        text += commandName(frame[3]);
         break;
     case TelegramStructure::KIND_RCT:
-        text += " " + answerName(frame[3]);
+        text += ' ';
+        text += answerName(frame[3]);
         break;
     case TelegramStructure::KIND_AIR:
         break;

@@ -123,7 +123,7 @@ void CStatLines::FormatCells(const StatEntry& e, bool withSubtelegrams, StatCell
     time += ':';
     AppendDec(time, t.wSecond, 2);
     time += '.';
-    AppendDec(time, t.wMilliseconds, 2);
+    AppendDec(time, t.wMilliseconds, 3);
     std::string& date = cells[STAT_COL_DATE];
     date.clear();
     AppendDec(date, t.wDay, 2);

@@ -171,7 +171,8 @@ private slots:
         QCOMPARE(m_messages->Messages().size(), std::size_t{1});
         QCOMPARE(m_messages->Messages()[0].message.caption,
                  std::string("CRITICAL ERROR MODUL SERIAL"));
-        QCOMPARE(ShownText(0), QStringLiteral("Selected port not found"));
+        QCOMPARE(ShownText(0),
+                 QStringLiteral("Selected port not found\n\nPort: /dev/corvane-no-such-port"));
         QCOMPARE(m_messages->Messages()[0].message.icon, EMessageIcon::Warning);
         QVERIFY(!m_view->IsConnected());
         QVERIFY(m_view->IsNewLogFilePending());

@@ -26,7 +26,8 @@ const std::array<StatListColumn, kStatColumnCount> kStatListColumns{{
      "Counter, how many times was the time difference between two telegrams higher than the "
      "upper time limit"},
     {"Time", 70, "Time"},
-    {"Date", 30, "Date"},
+    // As wide as the log list's "Date" column, which shows the same ten characters.
+    {"Date", 50, "Date"},
     {"Max Sub", 25, "ZPK: Maximum sub telegrams"},
     {"Min Sub", 25, "ZPK: Minimum sub telegrams"},
     {"Average Sub", 40, "ZPK: Mean value of the sub telegrams count"},

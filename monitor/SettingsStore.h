@@ -58,9 +58,9 @@ public:
     bool SaveAll();
     const std::string& GetLastError() const { return m_lastError; }
 
+    // The log list's default column widths, in pixels for the font they were laid out for
+    // (see CColumnWidthScaler).
     static const ColumnWidths& DefaultLogColWidths();
-    // Puts the default column widths back ("Restore").
-    void RestoreLogColWidths() { m_LogColWidth = DefaultLogColWidths(); }
 
     // Typed access to the loaded document (in memory; SaveAll() writes it out).
     int ReadInt(std::string_view section, std::string_view key, int def) const;

@@ -26,7 +26,8 @@ const std::array<StatListColumn, kStatColumnCount> kStatListColumns{{
      "Counter, how many times was the time difference between two telegrams higher than the "
      "upper time limit"},
     {"Time", 70, "Time"},
-    {"Date", 30, "Date"},
+    // As wide as the log list's "Date" column, which shows the same ten characters.
+    {"Date", 50, "Date"},
     {"Max Sub", 25, "ZPK: Maximum sub telegrams"},
     {"Min Sub", 25, "ZPK: Minimum sub telegrams"},
     {"Average Sub", 40, "ZPK: Mean value of the sub telegrams count"},
@@ -123,7 +124,7 @@ void CStatLines::FormatCells(const StatEntry& e, bool withSubtelegrams, StatCell
     time += ':';
     AppendDec(time, t.wSecond, 2);
     time += '.';
-    AppendDec(time, t.wMilliseconds, 2);
+    AppendDec(time, t.wMilliseconds, 3);
     std::string& date = cells[STAT_COL_DATE];
     date.clear();
     AppendDec(date, t.wDay, 2);

@@ -14,6 +14,7 @@
 #include <QCheckBox>
 #include <QClipboard>
 #include <QComboBox>
+#include <QFontMetricsF>
 #include <QGroupBox>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -26,6 +27,8 @@
 #include <QSignalBlocker>
 #include <QSplitter>
 #include <QVBoxLayout>
+
+#include <algorithm>
 
 using TelegramStructure::BasicTelegram;
 
@@ -88,6 +91,7 @@ void CCorvaneView::Shutdown() {
     if (m_bConnected)
         Disconnect();
     m_pollTimer.stop();
+    StoreLogWidths();
     if (m_logFile.HasFile())
         m_engine->AppendToLog(monitor::CStatisticsReport::BuildStatSummary(
             m_engine->SummaryInput(m_logFile.GetFolder(), m_logFile.GetFileName())));
@@ -273,7 +277,7 @@ void CCorvaneView::BuildForm() {
         ApplyModuleTypeWidths();
     });
     connect(restore, &QPushButton::clicked, this, [this] {
-        m_settings.RestoreLogColWidths();
+        m_settings.m_LogColWidth = WidthScaler().ScaleAll(CSettingsStore::DefaultLogColWidths());
         ApplyLogWidths();
     });
     connect(m_portCombo, &QComboBox::currentTextChanged, this,
@@ -282,7 +286,15 @@ void CCorvaneView::BuildForm() {
             [this](const QString& text) { SelectModuleType(text); });
 }
 
+monitor::CColumnWidthScaler CCorvaneView::WidthScaler() const {
+    const QString sample = QString::fromLatin1(monitor::CColumnWidthScaler::SAMPLE_TEXT.data(),
+                                               monitor::CColumnWidthScaler::SAMPLE_TEXT.size());
+    return monitor::CColumnWidthScaler(QFontMetricsF(m_logView->font()).horizontalAdvance(sample) /
+                                       static_cast<double>(sample.size()));
+}
+
 void CCorvaneView::SetupLists() {
+    m_settings.m_LogColWidth = WidthScaler().StartLogWidths(m_settings.m_LogColWidth);
     m_logView->setModel(&m_logList.Model());
     m_logView->SetAutoscroll(false);
     connect(m_logView, &CLogListView::ColumnWidthChanged, this, [this](int column, int width) {
@@ -298,8 +310,9 @@ void CCorvaneView::SetupLists() {
     m_statModel.SetLineLimit(m_engine->StatLines().LineLimit());
     m_statView->setModel(&m_statModel);
     m_statView->SetAutoscroll(false);
+    const monitor::CColumnWidthScaler scaler = WidthScaler();
     for (int column = 0; column < monitor::kStatColumnCount; ++column)
-        m_statView->SetColumnWidth(column, monitor::StatColumnWidth(column, false));
+        m_statView->SetColumnWidth(column, scaler.Scale(monitor::StatColumnWidth(column, false)));
     connect(m_statView, &CLogListView::EditEnded, this, &CCorvaneView::OnStatEditEnded);
     // "Save Stat File As" is offered only with statistics lines.
     const auto statLinesChanged = [this] {
@@ -314,21 +327,32 @@ void CCorvaneView::SetupLists() {
 }
 
 void CCorvaneView::ApplyLogWidths() {
+    const int beyondTable = WidthScaler().Scale(40);
     for (int column = 0; column <= m_logList.LastColumn(); ++column) {
         const int width = column < static_cast<int>(CSettingsStore::LOG_COL_COUNT)
                               ? m_settings.m_LogColWidth[static_cast<std::size_t>(column)]
-                              : 40;
+                              : beyondTable;
         m_logView->SetColumnWidth(column, width);
     }
     ApplyModuleTypeWidths();
 }
 
 void CCorvaneView::ApplyModuleTypeWidths() {
+    const monitor::CColumnWidthScaler scaler = WidthScaler();
     const bool sub = CurrentModuleType().ReportsSubtelegrams();
     for (const auto& [column, width] : m_logList.ModuleTypeWidths(sub))
-        m_logView->SetColumnWidth(column, width);
+        m_logView->SetColumnWidth(column, scaler.Scale(width));
     for (int column = monitor::STAT_COL_MAXSUB; column <= monitor::STAT_COL_AVGSUB; ++column)
-        m_statView->SetColumnWidth(column, monitor::StatColumnWidth(column, sub));
+        m_statView->SetColumnWidth(column, scaler.Scale(monitor::StatColumnWidth(column, sub)));
+}
+
+void CCorvaneView::StoreLogWidths() {
+    // Whatever set them (dragging, "Autofit", "Restore", the module type, hiding), the
+    // widths the columns have are the ones to come back next time.
+    const int last =
+        std::min(m_logList.LastColumn(), static_cast<int>(CSettingsStore::LOG_COL_COUNT) - 1);
+    for (int column = 0; column <= last; ++column)
+        m_settings.m_LogColWidth[static_cast<std::size_t>(column)] = m_logView->ColumnWidth(column);
 }
 
 void CCorvaneView::SelectModuleType(const QString& name) {

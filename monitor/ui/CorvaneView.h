@@ -1,5 +1,6 @@
 #pragma once
 
+#include "monitor/ColumnWidthScaler.h"
 #include "monitor/FilterTable.h"
 #include "monitor/LinkwellTelegramSource.h"
 #include "monitor/LogFile.h"
@@ -113,8 +114,10 @@ public:
     // The module type of the combo, made the current one at every connect.
     const monitor::ModuleType& CurrentModuleType() const { return m_engine->CurrentModuleType(); }
     bool IsNewLogFilePending() const { return m_engine->NeedsNewLogFile(); }
-    // At the end of the program: disconnects when connected and, when a log file exists,
-    // appends the statistics summary to it. Idempotent; the destructor calls it too.
+    // At the end of the program: disconnects when connected, copies the widths of the log
+    // list's columns into the settings' width table (saved with the settings afterwards) and,
+    // when a log file exists, appends the statistics summary to it. Idempotent; the
+    // destructor calls it too.
     void Shutdown();
 
     // --- Receiving ----------------------------------------------------------------------------
@@ -187,8 +190,12 @@ private:
     void AddControl(int id, QWidget* widget);
     void SetControlEnabled(int id, bool enabled);
     void SetupLists();
+    // Default widths for the lists' font (the width table at start and on "Restore", the
+    // statistics list, the module-type widths).
+    monitor::CColumnWidthScaler WidthScaler() const;
     void ApplyLogWidths();
     void ApplyModuleTypeWidths();
+    void StoreLogWidths();
     void SelectModuleType(const QString& name);
     void OnLogContextMenu(int line, int column, const QPoint& globalPos);
     void OnStatEditEnded(int line, int column, const std::optional<QString>& text);

@@ -3,6 +3,9 @@
 #include "monitor/ui/PortText.h"
 
 #include "linkwell/ParamList.h"
+#include "linkwell/SerialDevice.h"
+
+#include <cerrno>
 
 using TelegramStructure::BasicTelegram;
 
@@ -24,7 +27,7 @@ bool CMonitorLink::Open(std::string_view comboText, CNotifyTarget* target,
 
     m_port = monitor::PortNameFromComboText(comboText);
     if (!m_link.Open(m_port, &params)) {
-        ShowLibraryError();
+        ShowOpenError();
         return false;
     }
     const DWORD bufferSize =
@@ -67,8 +70,24 @@ bool CMonitorLink::TakeTelegram(BasicTelegram& out, UINT& count) {
     return m_link.GetTelegramFromBuffer(&out, &count) != FALSE;
 }
 
-void CMonitorLink::ShowLibraryError() {
+std::string CMonitorLink::OpenFailureText(std::string_view libraryText, std::string_view port,
+                                          UINT error) {
+    std::string text(libraryText);
+    text += "\n\nPort: ";
+    if (port.empty())
+        text += "(none)";
+    else
+        text += port;
+    if (error == SERIAL_ERR_SYSTEM + EACCES) {
+        text += "\n\n";
+        text += TEXT_DIALOUT_HINT;
+    }
+    return text;
+}
+
+void CMonitorLink::ShowOpenError() {
+    const UINT error = m_link.GetError();
     std::string text;
-    m_link.FormatErrorMsg(m_link.GetError(), text);
-    m_messages.ShowBox(CAPTION_SERIAL, text, EMessageIcon::Warning);
+    m_link.FormatErrorMsg(error, text);
+    m_messages.ShowBox(CAPTION_SERIAL, OpenFailureText(text, m_port, error), EMessageIcon::Warning);
 }

@@ -25,6 +25,10 @@ public:
         "FATAL ERROR: Couldn't start receiving thread!";
     static constexpr const char* TEXT_STOP_FAILED = "FATAL ERROR: Couldn't stop receiving thread!";
     static constexpr const char* TEXT_CLOSE_FAILED = "FATAL ERROR: Couldn't close port!";
+    // Added to the library's text when the port could not be opened for lack of rights.
+    static constexpr const char* TEXT_DIALOUT_HINT =
+        "Serial ports may be used by the members of the group \"dialout\" only. Add your user "
+        "to it (sudo adduser $USER dialout), then log out and log in again.";
 
     // Milliseconds the receiving thread waits for the first byte of a frame ("RD Timeout
     // Constant"); stopping the thread takes up to this long.
@@ -43,6 +47,12 @@ public:
 
     CMonitorLink(CLinkwell& link, CSettingsStore& settings, CMessageService& messages);
 
+    // The message shown when the port `port` could not be opened: the library's text of the
+    // error `error` first, then the port, and for a port the user has no right to open
+    // (serial device error 400 + EACCES) how to get that right.
+    static std::string OpenFailureText(std::string_view libraryText, std::string_view port,
+                                       UINT error);
+
     // The rate of a baud index; an index outside the table (a damaged settings file) gives
     // the default 9600.
     static DWORD BaudRate(int index);
@@ -50,7 +60,8 @@ public:
     // Opens the port named by `comboText` (see PortNameFromComboText) with the library's
     // parameters, read timeout READ_TIMEOUT_MS and the baud rate of the settings, and starts
     // the receiving thread with `target`, the buffer size m_iMaxRawTelBufSize and `messages`.
-    // On failure the reason has been shown, the port is closed again and false returned.
+    // On failure the reason has been shown (a port that does not open: OpenFailureText), the
+    // port is closed again and false returned.
     bool Open(std::string_view comboText, CNotifyTarget* target, SNotifyMessages messages);
     // Stops the receiving thread (it ends within one read timeout) and closes the port,
     // showing a message for each step that fails. The link counts as closed afterwards.
@@ -68,7 +79,7 @@ public:
     bool TakeTelegram(TelegramStructure::BasicTelegram& out, UINT& count);
 
 private:
-    void ShowLibraryError();
+    void ShowOpenError();
 
     CLinkwell& m_link;
     CSettingsStore& m_settings;

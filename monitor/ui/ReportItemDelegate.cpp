@@ -47,11 +47,23 @@ const QStaticText& CReportItemDelegate::Elided(const QString& text, int width,
     return *it;
 }
 
+int CReportItemDelegate::TextMargin(const QWidget* widget) {
+    const QStyle* style = widget ? widget->style() : QApplication::style();
+    return style->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, widget) + 1;
+}
+
+void CReportItemDelegate::setEditorData(QWidget* editor, const QModelIndex& index) const {
+    static const char* const filled = "reportEditorFilled";
+    if (editor->property(filled).toBool())
+        return;
+    QStyledItemDelegate::setEditorData(editor, index);
+    editor->setProperty(filled, true);
+}
+
 void CReportItemDelegate::paint(QPainter* painter, const QStyleOptionViewItem& option,
                                 const QModelIndex& index) const {
     const QString text = index.data(Qt::DisplayRole).toString();
-    const QStyle* style = option.widget ? option.widget->style() : QApplication::style();
-    const int margin = style->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, option.widget) + 1;
+    const int margin = TextMargin(option.widget);
     const QRect textRect = option.rect.adjusted(margin, 0, -margin, 0);
     const QStaticText* laidOut = &LaidOut(text, option.font);
     if (laidOut->size().width() > textRect.width() && textRect.width() > 0)

@@ -9,7 +9,10 @@
 // of changed cells, and the style's item painting lays each text out again on every paint
 // (text shaping was most of a tick's cost). This delegate fills the line colour and draws the
 // text from a cache of laid-out texts, elided ("...") like the style does when the cell is too
-// narrow. Editing is the base class's.
+// narrow. Editing is the base class's, except that an open editor keeps what the user typed:
+// the views hand every change of a line to its open editor (setEditorData), and the lists
+// refresh their lines all the time (a telegram, a counted violation). The editor is filled
+// from the model once, when it opens; Return or Escape end the edit.
 //
 // Threads: the user-interface thread.
 class CReportItemDelegate : public QStyledItemDelegate {
@@ -23,6 +26,11 @@ public:
 
     void paint(QPainter* painter, const QStyleOptionViewItem& option,
                const QModelIndex& index) const override;
+    // Fills `editor` with the cell's text the first time only.
+    void setEditorData(QWidget* editor, const QModelIndex& index) const override;
+    // Pixels kept free on each side of a cell's text; a text fits its cell when the column is
+    // at least its width plus twice this plus the grid line.
+    static int TextMargin(const QWidget* widget);
 
     int CachedTexts() const { return static_cast<int>(m_cache.size()); }
 

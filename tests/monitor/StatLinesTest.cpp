@@ -44,13 +44,42 @@ TEST_F(StatLinesTest, CellsOfATypicalLine) {
 TEST_F(StatLinesTest, SubtelegramCellsAndShortTimes) {
     Feed(0x1, 7, 0x00, -27000 + 5, 0, true, 3); // 09:45:00.005
     const auto& cells = lines.Lines()[0].cells;
-    EXPECT_EQ(cells[monitor::STAT_COL_TIME], "09:45:00.05")
-        << "milliseconds with two digits at least";
+    EXPECT_EQ(cells[monitor::STAT_COL_TIME], "09:45:00.005");
     EXPECT_EQ(cells[monitor::STAT_COL_MAXSUB], "3");
     EXPECT_EQ(cells[monitor::STAT_COL_MINSUB], "3");
     EXPECT_EQ(cells[monitor::STAT_COL_AVGSUB], "3.00");
     EXPECT_EQ(cells[monitor::STAT_COL_MEAN], "0.00");
 }
+
+struct TimeCellCase {
+    WORD milliseconds;
+    const char* cell;
+};
+
+void PrintTo(const TimeCellCase& c, std::ostream* out) {
+    *out << c.milliseconds << " ms";
+}
+
+class StatTimeCellTest : public testing::TestWithParam<TimeCellCase> {};
+
+// Always three digits of milliseconds, as in the log line: 62 ms must not read like 620 ms.
+TEST_P(StatTimeCellTest, ShowsTheMillisecondsWithThreeDigits) {
+    StatEntry e;
+    e.m_prevTime.wHour = 17;
+    e.m_prevTime.wMinute = 5;
+    e.m_prevTime.wSecond = 9;
+    e.m_prevTime.wMilliseconds = GetParam().milliseconds;
+    monitor::StatCells cells;
+    CStatLines::FormatCells(e, false, cells);
+    EXPECT_EQ(cells[monitor::STAT_COL_TIME], GetParam().cell);
+}
+
+INSTANTIATE_TEST_SUITE_P(Milliseconds, StatTimeCellTest,
+                         testing::Values(TimeCellCase{62, "17:05:09.062"},
+                                         TimeCellCase{0, "17:05:09.000"},
+                                         TimeCellCase{7, "17:05:09.007"},
+                                         TimeCellCase{620, "17:05:09.620"},
+                                         TimeCellCase{999, "17:05:09.999"}));
 
 TEST_F(StatLinesTest, InvalidMeanAndFlagsShowAsSuch) {
     StatEntry e;

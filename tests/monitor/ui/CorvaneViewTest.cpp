@@ -1,6 +1,7 @@
 #include "monitor/ui/CorvaneView.h"
 #include "monitor/ui/LogListView.h"
 #include "monitor/ui/MonitorStatusBar.h"
+#include "monitor/ui/ReportItemDelegate.h"
 #include "monitor/ui/WindowMessages.h"
 #include "monitor/ui/testing/ScriptedMessageService.h"
 
@@ -13,15 +14,20 @@
 #include <QClipboard>
 #include <QComboBox>
 #include <QDir>
+#include <QFontMetricsF>
+#include <QLineEdit>
 #include <QMenu>
 #include <QPushButton>
 #include <QTemporaryDir>
 #include <QTest>
 
+#include <cmath>
 #include <fstream>
 #include <sstream>
 
 #include <memory>
+#include <utility>
+#include <vector>
 
 using TelegramStructure::BasicTelegram;
 
@@ -52,6 +58,33 @@ BasicTelegram SentTelegram(int kind) {
     return telegram;
 }
 
+// A radio telegram of `id` received long ago, so that any time limit is already exceeded.
+BasicTelegram OldTelegram(DWORD id, WORD second) {
+    BasicTelegram telegram = SentTelegram(0);
+    telegram.m_errorCode = TelegramStructure::RESULT_OK;
+    telegram.m_id = id;
+    telegram.m_time.wYear = 2020;
+    telegram.m_time.wMonth = 3;
+    telegram.m_time.wDay = 14;
+    telegram.m_time.wHour = 12;
+    telegram.m_time.wSecond = second;
+    return telegram;
+}
+
+// Width a column needs to show `text` unabridged in `view`: the text, the cell margins on
+// both sides and the grid line.
+int NeededWidth(const CLogListView& view, const QString& text) {
+    const double advance = QFontMetricsF(view.font()).horizontalAdvance(text);
+    return static_cast<int>(std::ceil(advance)) + 2 * CReportItemDelegate::TextMargin(&view) + 1;
+}
+
+std::vector<int> ColumnWidths(const CLogListView& view) {
+    std::vector<int> widths;
+    for (int column = 0; column < view.model()->columnCount(); ++column)
+        widths.push_back(view.ColumnWidth(column));
+    return widths;
+}
+
 } // namespace
 
 class CorvaneViewTest : public QObject {
@@ -65,6 +98,7 @@ private:
     std::unique_ptr<CMonitorStatusBar> m_statusBar;
     std::unique_ptr<CCorvaneView> m_view;
     CFakeDevice* m_fake = nullptr;
+    QFont m_desktopFont;
 
     // A view on a fake device ("fake0") or, with `serial`, on the serial port back end.
     void MakeView(bool serial = false) {
@@ -105,7 +139,9 @@ private slots:
         m_view.reset();
         m_link.reset();
         m_statusBar.reset();
+        QApplication::setFont(m_desktopFont);
     }
+    void initTestCase() { m_desktopFont = QApplication::font(); }
 
     void everyControlOfTheFormIsThere() {
         for (int id : kAllControls) {
@@ -135,7 +171,7 @@ private slots:
         QCOMPARE(m_view->StatModel().ColumnCount(), 19);
         QCOMPARE(m_view->FilterModel().ColumnCount(), 5);
         QCOMPARE(m_view->LogList().Model().ColumnCount(), 45);
-        QCOMPARE(m_view->LogView().ColumnWidth(3), 82);
+        QCOMPARE(m_view->LogView().ColumnWidth(3), m_settings->m_LogColWidth[3]);
         QCOMPARE(m_view->LogView().ColumnWidth(7), 0); // NumOfSubTel only for the ZPK receiver
         QVERIFY(Control<QCheckBox>(CCorvaneView::IDC_LOG_CSV)->isChecked());
         QVERIFY(!Control<QCheckBox>(CCorvaneView::IDC_LOG_RAW_BYTES)->isChecked());
@@ -171,7 +207,8 @@ private slots:
         QCOMPARE(m_messages->Messages().size(), std::size_t{1});
         QCOMPARE(m_messages->Messages()[0].message.caption,
                  std::string("CRITICAL ERROR MODUL SERIAL"));
-        QCOMPARE(ShownText(0), QStringLiteral("Selected port not found"));
+        QCOMPARE(ShownText(0),
+                 QStringLiteral("Selected port not found\n\nPort: /dev/corvane-no-such-port"));
         QCOMPARE(m_messages->Messages()[0].message.icon, EMessageIcon::Warning);
         QVERIFY(!m_view->IsConnected());
         QVERIFY(m_view->IsNewLogFilePending());
@@ -286,10 +323,13 @@ private slots:
         module->setCurrentIndex(1);
         QCOMPARE(m_view->CurrentModuleType().m_id, DWORD{1});
         QCOMPARE(m_settings->m_sReceiverType, std::string("ZPK (receiver - shows subtelegrams)"));
-        QCOMPARE(m_view->LogView().ColumnWidth(CLogList::COL_NUMSUBTEL), 20);
-        QCOMPARE(m_view->LogView().ColumnWidth(13 + 14), 20);
+        const int shown = m_view->LogView().ColumnWidth(CLogList::COL_NUMSUBTEL);
+        QVERIFY(shown >= NeededWidth(m_view->LogView(), QStringLiteral("99")));
+        QCOMPARE(m_view->LogView().ColumnWidth(13 + 14), shown);
+        QVERIFY(m_view->StatView().ColumnWidth(monitor::STAT_COL_MAXSUB) > 0);
         module->setCurrentIndex(0);
         QCOMPARE(m_view->LogView().ColumnWidth(CLogList::COL_NUMSUBTEL), 0);
+        QCOMPARE(m_view->StatView().ColumnWidth(monitor::STAT_COL_MAXSUB), 0);
 
         // The stored type is selected at start.
         MakeView();
@@ -300,6 +340,8 @@ private slots:
     }
 
     void pluginColumnsGetTheirWidthAndRestoreResetsWidths() {
+        const int productWidth = m_view->LogView().ColumnWidth(3);
+        QCOMPARE(m_settings->m_LogColWidth[3], productWidth);
         QCOMPARE(m_view->AddLogColumn("Temp", "Temperature", 66), 13);
         QCOMPARE(m_view->LogView().ColumnWidth(13), 66);
         QCOMPARE(m_view->AddLogLine({"", "a", "b"}, 0), 3);
@@ -308,8 +350,102 @@ private slots:
         m_view->LogView().SetColumnWidth(3, 200);
         m_settings->m_LogColWidth[3] = 200;
         QTest::mouseClick(Control<QPushButton>(CCorvaneView::IDC_RESTORE), Qt::LeftButton);
-        QCOMPARE(m_settings->m_LogColWidth[3], 82);
-        QCOMPARE(m_view->LogView().ColumnWidth(3), 82);
+        QCOMPARE(m_settings->m_LogColWidth[3], productWidth);
+        QCOMPARE(m_view->LogView().ColumnWidth(3), productWidth);
+    }
+
+    void defaultWidthsShowTheCellTextsInTheListsFont_data() {
+        QTest::addColumn<QString>("family");
+        QTest::addColumn<qreal>("points");
+        QTest::newRow("desktop font") << QString() << 0.0;
+        QTest::newRow("fixed pitch, small") << QStringLiteral("Noto Sans Mono") << 7.0;
+        QTest::newRow("fixed pitch") << QStringLiteral("Noto Sans Mono") << 10.0;
+        QTest::newRow("proportional") << QStringLiteral("Nimbus Sans") << 9.0;
+        QTest::newRow("proportional, large") << QStringLiteral("DejaVu Sans") << 16.0;
+    }
+    // Whatever font the lists get, the defaults hold the texts their columns are made for.
+    void defaultWidthsShowTheCellTextsInTheListsFont() {
+        QFETCH(QString, family);
+        QFETCH(qreal, points);
+        if (!family.isEmpty()) {
+            QFont font(family);
+            font.setPointSizeF(points);
+            QApplication::setFont(font);
+        }
+        m_view.reset();
+        m_settings->m_LogColWidth = CSettingsStore::DefaultLogColWidths();
+        MakeView();
+
+        const std::vector<std::pair<int, QString>> logTexts{
+            {CLogList::COL_TIME, QStringLiteral("23:59:59.999")},
+            {CLogList::COL_DATE, QStringLiteral("31.12.2024")},
+            {CLogList::COL_DATA, QStringLiteral("0xFFFFFFFF")},
+            {CLogList::COL_ID, QStringLiteral("0xFFFFFFFF")},
+            {CLogList::COL_PRODTYPE, QStringLiteral("U2S-WHG40#")},
+            {CLogList::COL_STATUS, QStringLiteral("0x3F")},
+            {CLogList::NAMED_COLUMNS, QStringLiteral("0xA5")},
+            {CLogList::NAMED_COLUMNS + CLogList::RAW_COLUMNS - 1, QStringLiteral("0xFF")},
+        };
+        const CLogListView& log = m_view->LogView();
+        for (const auto& [column, text] : logTexts)
+            QVERIFY2(log.ColumnWidth(column) >= NeededWidth(log, text),
+                     qPrintable(QStringLiteral("log column %1, %2 pixels for \"%3\" (%4)")
+                                    .arg(column)
+                                    .arg(log.ColumnWidth(column))
+                                    .arg(text, log.font().toString())));
+
+        const std::vector<std::pair<int, QString>> statTexts{
+            {monitor::STAT_COL_TIME, QStringLiteral("23:59:59.999")},
+            {monitor::STAT_COL_DATE, QStringLiteral("31.12.2024")},
+            {monitor::STAT_COL_DATA, QStringLiteral("0xFFFFFFFF")},
+            {monitor::STAT_COL_ID, QStringLiteral("0xFFFFFFFF")},
+            {monitor::STAT_COL_TYPE, QStringLiteral("U2S-WHG40#")},
+            {monitor::STAT_COL_CHOICE, QStringLiteral("0x4")},
+            {monitor::STAT_COL_STATUS, QStringLiteral("0x3F")},
+            {monitor::STAT_COL_FLAGS, QStringLiteral("00000")},
+        };
+        const CLogListView& stat = m_view->StatView();
+        for (const auto& [column, text] : statTexts)
+            QVERIFY2(stat.ColumnWidth(column) >= NeededWidth(stat, text),
+                     qPrintable(QStringLiteral("statistics column %1, %2 pixels for \"%3\" (%4)")
+                                    .arg(column)
+                                    .arg(stat.ColumnWidth(column))
+                                    .arg(text, stat.font().toString())));
+    }
+
+    void storedWidthsAreUsedAsTheyAre() {
+        m_view.reset();
+        CSettingsStore::ColumnWidths stored = CSettingsStore::DefaultLogColWidths();
+        stored[CLogList::COL_TIME] = 61;
+        m_settings->m_LogColWidth = stored;
+        MakeView();
+        QCOMPARE(m_view->LogView().ColumnWidth(CLogList::COL_TIME), 61);
+        QCOMPARE(m_view->LogView().ColumnWidth(CLogList::COL_DATE), 50);
+        QCOMPARE(m_settings->m_LogColWidth, stored);
+    }
+
+    void autofitWidthsAreSavedAtExitAndComeBack() {
+        const QString ini = m_dir->filePath(QStringLiteral("Corvane.ini"));
+        const auto loadSettings = [&] {
+            m_settings =
+                std::make_unique<CSettingsStore>(ini.toStdString(), m_dir->path().toStdString());
+            m_settings->LoadAll();
+            m_settings->m_sLogFilePath = m_dir->path().toStdString() + "/";
+        };
+        m_view.reset();
+        loadSettings();
+        MakeView();
+        m_view->ProcessTelegram(OldTelegram(0x0A, 1));
+        const std::vector<int> defaults = ColumnWidths(m_view->LogView());
+        QTest::mouseClick(Control<QPushButton>(CCorvaneView::IDC_AUTOFIT_LOG), Qt::LeftButton);
+        const std::vector<int> fitted = ColumnWidths(m_view->LogView());
+        QVERIFY(fitted[CLogList::COL_TIME] != defaults[CLogList::COL_TIME]);
+
+        m_view.reset(); // the end of the program
+        QVERIFY(m_settings->SaveAll());
+        loadSettings();
+        MakeView();
+        QCOMPARE(ColumnWidths(m_view->LogView()), fitted);
     }
 
     void theContextMenuHidesColumnsAndCopiesRawBytes() {
@@ -420,6 +556,52 @@ private slots:
         // Other columns are not edited.
         emit m_view->StatView().EditEnded(0, monitor::STAT_COL_ID, QStringLiteral("0x1"));
         QCOMPARE(stat.ItemText(0, monitor::STAT_COL_ID), QStringLiteral("0xC"));
+    }
+
+    void aTimeLimitBeingTypedSurvivesRefreshesOfItsLine_data() {
+        QTest::addColumn<QString>("limitBefore");
+        QTest::addColumn<QString>("typed");
+        QTest::newRow("first limit") << QString() << QStringLiteral("7000");
+        QTest::newRow("new limit while violations are counted")
+            << QStringLiteral("100") << QStringLiteral("250");
+    }
+    void aTimeLimitBeingTypedSurvivesRefreshesOfItsLine() {
+        QFETCH(QString, limitBefore);
+        QFETCH(QString, typed);
+        m_view->ProcessTelegram(OldTelegram(0x0A, 1));
+        CLogListModel& stat = m_view->StatModel();
+        if (!limitBefore.isEmpty())
+            emit m_view->StatView().EditEnded(0, monitor::STAT_COL_TLIMIT, limitBefore);
+        QCOMPARE(stat.ItemText(0, monitor::STAT_COL_TLIMIT), limitBefore);
+        m_view->show();
+        QVERIFY(QTest::qWaitForWindowExposed(m_view.get()));
+
+        CLogListView& view = m_view->StatView();
+        const QModelIndex cell = stat.index(0, monitor::STAT_COL_TLIMIT);
+        view.setCurrentIndex(cell);
+        view.edit(cell);
+        QVERIFY(view.IsEditing());
+        auto* editor = qobject_cast<QLineEdit*>(view.indexWidget(cell));
+        QVERIFY(editor != nullptr);
+        editor->selectAll();
+        QTest::keyClicks(editor, typed);
+
+        // Telegrams of the sender, and the poll, which counts a violation when a limit is set.
+        m_view->ProcessTelegram(OldTelegram(0x0A, 2));
+        QCOMPARE(editor->text(), typed);
+        m_view->PollReceiveBuffer();
+        QCOMPARE(editor->text(), typed);
+        m_view->ProcessTelegram(OldTelegram(0x0A, 3));
+        QCOMPARE(editor->text(), typed);
+        m_view->PollReceiveBuffer();
+        QCOMPARE(editor->text(), typed);
+        if (!limitBefore.isEmpty())
+            QVERIFY(m_view->Engine().Statistics().Entries().at(0).m_violationCount > 0);
+
+        QTest::keyClick(editor, Qt::Key_Return);
+        QTRY_VERIFY(!view.IsEditing());
+        QCOMPARE(m_view->Engine().Statistics().Entries().at(0).m_timeLimit, typed.toInt());
+        QCOMPARE(stat.ItemText(0, monitor::STAT_COL_TLIMIT), typed);
     }
 
     void theCheckBoxesAreBoundToTheSettings() {

@@ -217,6 +217,28 @@ private slots:
         QCOMPARE(m_edits[0].text, std::optional<QString>("60"));
     }
 
+    // The owner refreshes whole lines all the time; the text being typed must stay.
+    void anOpenEditorKeepsWhatWasTypedWhenItsLineChanges() {
+        QLineEdit* editor = OpenEditor(1, ColLimit);
+        QVERIFY(editor != nullptr);
+        QCOMPARE(editor->text(), QString("200"));
+        QTest::keyClicks(editor, "7000");
+        m_model->SetItemTexts(1, 0, {"2", "200", "n", "0x01"});
+        m_model->SetItemText(1, ColLimit, "300");
+        QCOMPARE(editor->text(), QString("7000"));
+        QTest::keyClick(editor, Qt::Key_Return);
+
+        QTRY_VERIFY(!Editing());
+        QCOMPARE(m_edits.size(), std::size_t{1});
+        QCOMPARE(m_edits[0].text, std::optional<QString>("7000"));
+        // The next editor starts from the cell again.
+        editor = OpenEditor(1, ColLimit);
+        QVERIFY(editor != nullptr);
+        QCOMPARE(editor->text(), QString("300"));
+        QTest::keyClick(editor, Qt::Key_Escape);
+        QTRY_VERIFY(!Editing());
+    }
+
     void editReportsTheLineWhereItIsNowAfterOlderLinesWereDropped() {
         m_model->SetLineLimit(5);
         QLineEdit* editor = OpenEditor(3, ColLimit); // the line numbered "4"

@@ -5,9 +5,11 @@
 #include "PseudoTerminal.h"
 
 #include "linkwell/ParamList.h"
+#include "linkwell/SerialDevice.h"
 
 #include <gtest/gtest.h>
 
+#include <cerrno>
 #include <chrono>
 #include <memory>
 #include <mutex>
@@ -17,10 +19,10 @@
 
 namespace {
 
-// Records what Open was given; fails the open or the close on request.
+// Records what Open was given; fails the open (with m_openError) or the close on request.
 class CRecordingDevice : public CFakeDevice {
 public:
-    static constexpr UINT ERR_BUSY = 416;
+    static constexpr UINT ERR_BUSY = SERIAL_ERR_SYSTEM + EBUSY;
 
     BOOL Open(const std::string& port, CParamList* params) override {
         m_openedPort = port;
@@ -28,7 +30,7 @@ public:
             params ? std::optional(params->GetDWORD("RD Timeout Constant")) : std::nullopt;
         m_baud = params ? std::optional(params->GetDWORD("Baud Rate")) : std::nullopt;
         if (m_failOpen) {
-            SetError(ERR_BUSY);
+            SetError(m_openError);
             return FALSE;
         }
         return CFakeDevice::Open(port, params);
@@ -42,17 +44,17 @@ public:
         params->AddParam("RD Timeout Constant", DWORD{100});
         return TRUE;
     }
+    // The serial port's texts, so that an injected system error reads as it would there.
     BOOL FormatErrorMsg(UINT code, std::string& text) override {
-        if (code != ERR_BUSY)
-            return CFakeDevice::FormatErrorMsg(code, text);
-        text = "Device or resource busy";
-        return TRUE;
+        CSerialDevice serial;
+        return serial.FormatErrorMsg(code, text);
     }
 
     std::string m_openedPort;
     std::optional<DWORD> m_readTimeout;
     std::optional<DWORD> m_baud;
     bool m_failOpen = false;
+    UINT m_openError = ERR_BUSY;
     bool m_failClose = false;
 };
 
@@ -124,11 +126,60 @@ TEST_F(MonitorLinkTest, AFailedOpenShowsTheLibraryTextAndStaysClosed) {
     ASSERT_EQ(messages.Messages().size(), 1u);
     const SMessage& shown = messages.Messages()[0].message;
     EXPECT_EQ(shown.caption, "CRITICAL ERROR MODUL SERIAL");
-    EXPECT_EQ(shown.text, "Device or resource busy");
+    EXPECT_EQ(shown.text, "Device or resource busy\n\nPort: fake0");
     EXPECT_EQ(shown.icon, EMessageIcon::Warning);
     EXPECT_FALSE(monitorLink.IsOpen());
     EXPECT_FALSE(link.IsReceiveingThreadRunning());
 }
+
+// Tests may run as root, whom no file mode keeps from opening a port: the refusal is injected.
+TEST_F(MonitorLinkTest, APortRefusedForLackOfRightsNamesTheDialoutGroup) {
+    device->m_failOpen = true;
+    device->m_openError = SERIAL_ERR_SYSTEM + EACCES;
+    EXPECT_FALSE(monitorLink.Open("/dev/ttyUSB0 - FT4ABC12A - Transceiver", &target, kMessages));
+    ASSERT_EQ(messages.Messages().size(), 1u);
+    const SMessage& shown = messages.Messages()[0].message;
+    EXPECT_EQ(shown.caption, "CRITICAL ERROR MODUL SERIAL");
+    EXPECT_EQ(shown.text, std::string("Permission denied\n\nPort: /dev/ttyUSB0\n\n") +
+                              CMonitorLink::TEXT_DIALOUT_HINT);
+    EXPECT_EQ(shown.icon, EMessageIcon::Warning);
+    EXPECT_FALSE(monitorLink.IsOpen());
+}
+
+struct OpenFailureCase {
+    const char* libraryText;
+    const char* port;
+    UINT error;
+    const char* expected; // "{hint}" stands for the dialout hint
+};
+
+class MonitorLinkOpenFailureText : public testing::TestWithParam<OpenFailureCase> {};
+
+TEST_P(MonitorLinkOpenFailureText, PutsTheLibraryTextFirstThenThePort) {
+    const OpenFailureCase& c = GetParam();
+    std::string expected = c.expected;
+    if (const auto hint = expected.find("{hint}"); hint != std::string::npos)
+        expected.replace(hint, 6, CMonitorLink::TEXT_DIALOUT_HINT);
+    EXPECT_EQ(CMonitorLink::OpenFailureText(c.libraryText, c.port, c.error), expected);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Errors, MonitorLinkOpenFailureText,
+    testing::Values(OpenFailureCase{"Permission denied", "/dev/ttyACM0", SERIAL_ERR_SYSTEM + EACCES,
+                                    "Permission denied\n\nPort: /dev/ttyACM0\n\n{hint}"},
+                    OpenFailureCase{"Selected port not found", "/dev/ttyUSB7",
+                                    SERIAL_ERR_SYSTEM + ENOENT,
+                                    "Selected port not found\n\nPort: /dev/ttyUSB7"},
+                    OpenFailureCase{"Device or resource busy", "/dev/ttyS0",
+                                    SERIAL_ERR_SYSTEM + EBUSY,
+                                    "Device or resource busy\n\nPort: /dev/ttyS0"},
+                    // The USB module's errors are numbered below 400: no serial port rights there.
+                    OpenFailureCase{"Opening the device failed", "FT4ABC12A", 216,
+                                    "Opening the device failed\n\nPort: FT4ABC12A"},
+                    OpenFailureCase{"Permission denied", "FT4ABC12A", EACCES,
+                                    "Permission denied\n\nPort: FT4ABC12A"},
+                    OpenFailureCase{"Selected port not found", "", SERIAL_ERR_SYSTEM + ENOENT,
+                                    "Selected port not found\n\nPort: (none)"}));
 
 TEST_F(MonitorLinkTest, ReceivedTelegramsAreNotifiedAndTakenInOrder) {
     ASSERT_TRUE(monitorLink.Open("fake0", &target, kMessages));
@@ -177,7 +228,8 @@ TEST(MonitorLinkSerial, AMissingDeviceGivesTheSerialPortsMessage) {
     EXPECT_FALSE(monitorLink.Open("/dev/corvane-no-such-port", &target, kMessages));
     ASSERT_EQ(messages.Messages().size(), 1u);
     EXPECT_EQ(messages.Messages()[0].message.caption, "CRITICAL ERROR MODUL SERIAL");
-    EXPECT_EQ(messages.Messages()[0].message.text, "Selected port not found");
+    EXPECT_EQ(messages.Messages()[0].message.text,
+              "Selected port not found\n\nPort: /dev/corvane-no-such-port");
     EXPECT_FALSE(link.IsDeviceOpen());
 }
 

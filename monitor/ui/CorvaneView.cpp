@@ -596,6 +596,14 @@ void CCorvaneView::ViewCurrentLogFile() {
         m_logActions.ViewCurrentLogFile();
 }
 
+void CCorvaneView::OpenLogFolder() {
+    m_logActions.OpenLogFolder();
+}
+
+void CCorvaneView::OpenStatFolder() {
+    m_logActions.OpenStatFolder();
+}
+
 void CCorvaneView::SaveStatFileAs() {
     if (!CanSaveStatFile())
         return;

@@ -46,22 +46,8 @@ private:
 
     QByteArray Output() const { return m_program ? m_program->readAll() : QByteArray(); }
 
-private slots:
-    void init() {
-        m_dir = std::make_unique<QTemporaryDir>();
-        QVERIFY(m_dir->isValid());
-        modulesim::SimulatorOptions options; // no senders: the test sends every frame
-        options.connectSettle = 0ms;
-        m_sim = std::make_unique<modulesim::ModuleSimulator>(options);
-        std::string error;
-        QVERIFY2(m_sim->start(&error), error.c_str());
-
-        // A text log file; every other setting at its default.
-        QFile ini(m_dir->filePath(QStringLiteral("Corvane.ini")));
-        QVERIFY(ini.open(QIODevice::WriteOnly));
-        ini.write("[CorvaneView]\nm_bFileExcel=0\n");
-        ini.close();
-
+    // Starts corvane in the work folder, headless, connecting to `port` at once.
+    void Start(const QString& port) {
         m_program = std::make_unique<QProcess>();
         m_program->setProcessChannelMode(QProcess::MergedChannels);
         // The work folder holds the settings and, with no log folder set, the log file.
@@ -71,10 +57,36 @@ private slots:
         m_program->setProcessEnvironment(env);
         m_program->start(QStringLiteral(CORVANE_PROGRAM),
                          {QStringLiteral("--no-splash"), QStringLiteral("--no-update-check"),
-                          QStringLiteral("--port"), QString::fromStdString(m_sim->portPath()),
-                          QStringLiteral("--connect")});
+                          QStringLiteral("--port"), port, QStringLiteral("--connect")});
         QVERIFY2(m_program->waitForStarted(30000), qPrintable(m_program->errorString()));
-        QVERIFY2(m_sim->waitForPeer(60s), Output().constData());
+    }
+
+    // Sends the signals and waits for the program's end, which must be a normal one.
+    void EndWith(const std::vector<int>& sent) {
+        for (int signalNumber : sent) {
+            QCOMPARE(::kill(static_cast<pid_t>(m_program->processId()), signalNumber), 0);
+            QTest::qWait(5);
+        }
+        const bool ended = m_program->waitForFinished(60000);
+        const QByteArray output = Output();
+        QVERIFY2(ended, output.constData());
+        QVERIFY2(m_program->exitStatus() == QProcess::NormalExit, output.constData());
+        QVERIFY2(m_program->exitCode() == 0, output.constData());
+    }
+
+    QByteArray SavedSettings() const {
+        return ReadAll(m_dir->filePath(QStringLiteral("Corvane.ini")));
+    }
+
+private slots:
+    void init() {
+        m_dir = std::make_unique<QTemporaryDir>();
+        QVERIFY(m_dir->isValid());
+        // A text log file; every other setting at its default.
+        QFile ini(m_dir->filePath(QStringLiteral("Corvane.ini")));
+        QVERIFY(ini.open(QIODevice::WriteOnly));
+        ini.write("[CorvaneView]\nm_bFileExcel=0\n");
+        ini.close();
     }
 
     void cleanup() {
@@ -98,6 +110,14 @@ private slots:
 
     void aTerminationSignalClosesLikeTheWindow() {
         QFETCH(std::vector<int>, sent);
+        modulesim::SimulatorOptions options; // no senders: the test sends every frame
+        options.connectSettle = 0ms;
+        m_sim = std::make_unique<modulesim::ModuleSimulator>(options);
+        std::string error;
+        QVERIFY2(m_sim->start(&error), error.c_str());
+        Start(QString::fromStdString(m_sim->portPath()));
+        QVERIFY2(m_sim->waitForPeer(60s), Output().constData());
+
         QVERIFY(m_sim->sendRaw(RadioFrame(0x07, 0x08280B80, 0x00ABC001, 0x00)));
         QVERIFY(m_sim->sendRaw(RadioFrame(0x05, 0x30000000, 0x00ABC002, 0x30)));
         // Both telegrams are in the log file: the program runs and receives.
@@ -105,15 +125,7 @@ private slots:
                                       ReadAll(LogFilePath()).contains("ABC002"),
                                   Output().constData(), 30000);
 
-        for (int signalNumber : sent) {
-            QCOMPARE(::kill(static_cast<pid_t>(m_program->processId()), signalNumber), 0);
-            QTest::qWait(5);
-        }
-        const bool ended = m_program->waitForFinished(60000);
-        const QByteArray output = Output();
-        QVERIFY2(ended, output.constData());
-        QVERIFY2(m_program->exitStatus() == QProcess::NormalExit, output.constData());
-        QVERIFY2(m_program->exitCode() == 0, output.constData());
+        EndWith(sent);
 
         // The disconnect footer, then the statistics summary that ends the file.
         const QByteArray log = ReadAll(LogFilePath());
@@ -129,9 +141,25 @@ private slots:
         QCOMPARE(log.count("Receiver Type"), 1);
 
         // The settings of this run were saved (the port was not in the file before).
-        const QByteArray ini = ReadAll(m_dir->filePath(QStringLiteral("Corvane.ini")));
+        const QByteArray ini = SavedSettings();
         QVERIFY2(ini.contains("m_sComPortNum=" + QByteArray::fromStdString(m_sim->portPath())),
                  ini.constData());
+    }
+
+    void aTerminationSignalEndsTheProgramWhileAMessageBoxWaits() {
+        // Connecting to a port that does not exist: the log file is made, then the program
+        // waits in its error message box for a user who has gone.
+        const QString port = m_dir->filePath(QStringLiteral("no-such-port"));
+        Start(port);
+        QTRY_VERIFY2_WITH_TIMEOUT(!LogFilePath().isEmpty(), Output().constData(), 30000);
+        QTest::qWait(300);
+        QCOMPARE(m_program->state(), QProcess::Running);
+
+        EndWith({SIGTERM});
+
+        QVERIFY(ReadAll(LogFilePath()).contains("SUMMARY STATISTICAL RESULT"));
+        QVERIFY2(SavedSettings().contains("m_sComPortNum=" + port.toUtf8()),
+                 SavedSettings().constData());
     }
 };
 

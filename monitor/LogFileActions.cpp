@@ -1,6 +1,17 @@
 #include "monitor/LogFileActions.h"
 
+#include "monitor/OpenFailureText.h"
+
 #include <filesystem>
+
+namespace {
+
+bool Exists(const std::string& path) {
+    std::error_code ec;
+    return std::filesystem::exists(path, ec);
+}
+
+} // namespace
 
 CLogFileActions::CLogFileActions(CLogFile& log, CSettingsStore& settings, CLogFileUi& ui,
                                  std::string programName)
@@ -114,20 +125,45 @@ bool CLogFileActions::SetLogPath() {
     return true;
 }
 
+void CLogFileActions::ShowOpenFailure(const std::string& text) {
+    m_ui.ShowMessage(text, "", CLogFileUi::Icon::Warning);
+}
+
 bool CLogFileActions::ViewCurrentLogFile() {
     if (!m_log.HasFile()) {
         return false;
     }
-    if (m_settings.m_bFileExcel != 0) {
-        return m_ui.OpenInSpreadsheet(m_log.GetFullPath(), m_log.GetFolder());
+    const std::string path = m_log.GetFullPath();
+    const bool csv = m_settings.m_bFileExcel != 0;
+    const auto kind = csv ? COpenFailureText::EKind::CsvFile : COpenFailureText::EKind::TextFile;
+    if (!Exists(path)) {
+        ShowOpenFailure(COpenFailureText::Missing("log file", path, kind));
+        return false;
     }
-    return m_ui.OpenWithDesktop(m_log.GetFullPath());
+    const bool opened =
+        csv ? m_ui.OpenInSpreadsheet(path, m_log.GetFolder()) : m_ui.OpenWithDesktop(path);
+    if (!opened) {
+        ShowOpenFailure(COpenFailureText::NoHandler("log file", path, kind));
+    }
+    return opened;
+}
+
+bool CLogFileActions::OpenFolder(const char* what, const std::string& folder) {
+    if (!Exists(folder)) {
+        ShowOpenFailure(COpenFailureText::Missing(what, folder, COpenFailureText::EKind::Folder));
+        return false;
+    }
+    if (!m_ui.OpenWithDesktop(folder)) {
+        ShowOpenFailure(COpenFailureText::NoHandler(what, folder, COpenFailureText::EKind::Folder));
+        return false;
+    }
+    return true;
 }
 
 bool CLogFileActions::OpenLogFolder() {
-    return m_ui.OpenWithDesktop(m_settings.m_sLogFilePath);
+    return OpenFolder("log folder", m_settings.m_sLogFilePath);
 }
 
 bool CLogFileActions::OpenStatFolder() {
-    return m_ui.OpenWithDesktop(m_settings.m_sStatFilePath);
+    return OpenFolder("statistics folder", m_settings.m_sStatFilePath);
 }

@@ -57,13 +57,18 @@ public:
     // is not changed.
     bool SetLogPath();
     // Opens the log file: CSV in a spreadsheet program, text with its associated program.
-    // false when there is no file yet or nothing could be started.
+    // false when there is no file yet (nothing shown), or after a message that names the
+    // file and says what to do when it is gone or nothing could be started.
     bool ViewCurrentLogFile();
+    // Open the log folder and the statistics folder in the file manager; false after a
+    // message as for ViewCurrentLogFile.
     bool OpenLogFolder();
     bool OpenStatFolder();
 
 private:
     void ShowInitError();
+    bool OpenFolder(const char* what, const std::string& folder);
+    void ShowOpenFailure(const std::string& text);
 
     CLogFile& m_log;
     CSettingsStore& m_settings;

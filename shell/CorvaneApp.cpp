@@ -2,6 +2,7 @@
 
 #include "shell/MainFrame.h"
 #include "shell/SplashWindow.h"
+#include "shell/TerminationSignals.h"
 #include "shell/modulcom/ModulCom.h"
 
 #include "monitor/SettingsStore.h"
@@ -15,6 +16,7 @@
 
 #include <algorithm>
 #include <cctype>
+#include <iostream>
 
 namespace {
 
@@ -28,8 +30,14 @@ bool SameName(const std::string& a, const std::string& b) {
 } // namespace
 
 CCorvaneApp::CCorvaneApp(SCommandLineOptions options)
-    : m_options(std::move(options)),
+    : m_signals(std::make_unique<CTerminationSignals>()), m_options(std::move(options)),
       m_messages(std::make_unique<CQtMessageService>(QStringLiteral("Corvane"))) {
+    if (!m_signals->IsWatching())
+        std::cerr << "corvane: SIGTERM and SIGINT will end the program without closing the "
+                     "log file or saving the settings: "
+                  << m_signals->Error() << "\n";
+    QObject::connect(m_signals.get(), &CTerminationSignals::Received, m_signals.get(),
+                     [this](int) { OnTerminationSignal(); });
     CSettingsStore& settings = CSettingsStore::Instance();
     settings.LoadAll();
     InitDevice();
@@ -40,6 +48,7 @@ CCorvaneApp::CCorvaneApp(SCommandLineOptions options)
 }
 
 CCorvaneApp::~CCorvaneApp() {
+    m_bClosing = true;
     // The view stops receiving when it goes; only then may the module object go.
     m_frame.reset();
     CSettingsStore::Instance().SaveAll();
@@ -75,5 +84,15 @@ int CCorvaneApp::Run() {
     // Last in the start-up, with the main window there to show what it finds.
     if (m_options.updateCheck)
         m_frame->StartUpdateCheck(false);
-    return QApplication::exec();
+    const int code = QApplication::exec();
+    m_bClosing = true;
+    return code;
+}
+
+void CCorvaneApp::OnTerminationSignal() {
+    // While the window is being destroyed the event loop still runs (the link closes); a
+    // close then would reach a half-destroyed window.
+    if (m_bClosing || !m_frame)
+        return;
+    m_frame->close();
 }

@@ -7,11 +7,15 @@
 
 class CMainFrame;
 class CQtMessageService;
+class CTerminationSignals;
 
 // The program run: settings, the module object with its device back end, the main window
 // with the monitor view, the splash window, the command line's port and connect wishes and
 // the background update check at start-up;
 // at the end the settings are saved and the singletons deleted, after the window is gone.
+// SIGTERM and SIGINT close the main window as its close command does, so that they end the
+// run the same way (log footer and statistics summary, settings saved, exit code 0); once
+// the window is closing, further ones are ignored.
 //
 // Needs a QApplication. Threads: the user-interface thread.
 class CCorvaneApp {
@@ -28,7 +32,12 @@ public:
 
 private:
     void InitDevice();
+    void OnTerminationSignal();
 
+    // First, so that it goes last: a signal during the closing must not find the default
+    // action (the end of the process) again.
+    std::unique_ptr<CTerminationSignals> m_signals;
+    bool m_bClosing = false; // the event loop has ended; the window goes or has gone
     SCommandLineOptions m_options;
     std::unique_ptr<CQtMessageService> m_messages;
     // Before the frame: the view hands telegrams to it until the frame is gone.

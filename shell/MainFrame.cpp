@@ -3,6 +3,7 @@
 #include "shell/AboutBox.h"
 #include "shell/Artwork.h"
 #include "shell/CommandIds.h"
+#include "shell/HelpWindow.h"
 #include "shell/UpdateCheck.h"
 #include "shell/VersionInfo.h"
 #include "shell/modulcom/ApiLogView.h"
@@ -17,9 +18,7 @@
 #include <QAction>
 #include <QApplication>
 #include <QComboBox>
-#include <QDesktopServices>
 #include <QFile>
-#include <QFileInfo>
 #include <QLineEdit>
 #include <QMenu>
 #include <QMenuBar>
@@ -30,17 +29,9 @@
 
 #include <set>
 
-namespace {
-
-bool OpenWithDesktop(const QUrl& url) {
-    return QDesktopServices::openUrl(url);
-}
-
-} // namespace
-
 CMainFrame::CMainFrame(CLinkwell& link, CSettingsStore& settings, CMessageService& messages,
                        QWidget* parent)
-    : QMainWindow(parent), m_settings(settings), m_messages(messages), m_openUrl(&OpenWithDesktop),
+    : QMainWindow(parent), m_settings(settings), m_messages(messages),
       m_programFolder(QCoreApplication::applicationDirPath()) {
     // Other programs find the window by this name.
     setObjectName(QString::fromStdString(CVersionInfo::WindowClassName()));
@@ -154,9 +145,9 @@ void CMainFrame::BuildMenus() {
                               QStringLiteral("View current logfile ...\tCtrl+O"),
                               [this] { m_view->ViewCurrentLogFile(); }));
     file->addAction(NewAction(cmd::OPEN_LOG_PATH, QStringLiteral("Open Logfile path ... "),
-                              [this] { OpenFolder(m_settings.m_sLogFilePath); }));
+                              [this] { m_view->OpenLogFolder(); }));
     file->addAction(NewAction(cmd::OPEN_STAT_PATH, QStringLiteral("Open Statfile path ..."),
-                              [this] { OpenFolder(m_settings.m_sStatFilePath); }));
+                              [this] { m_view->OpenStatFolder(); }));
     file->addSeparator();
     file->addAction(NewAction(cmd::APP_EXIT, QStringLiteral("E&xit"), [this] { close(); }));
 
@@ -300,6 +291,8 @@ const std::vector<CMainFrame::SAccelerator>& CMainFrame::Accelerators() {
         {QKeySequence(Qt::Key_F6), cmd::NEXT_PANE},
         {QKeySequence(Qt::SHIFT | Qt::Key_F6), cmd::PREV_PANE},
         {QKeySequence(Qt::CTRL | Qt::Key_O), cmd::VIEW_LOG_FILE},
+        // The menu shows Ctrl+S beside "&Save Stat File As...", so the key does it too.
+        {QKeySequence(Qt::CTRL | Qt::Key_S), cmd::SAVE_STAT_FILE},
         // Alt+C is the mnemonic of the Connect button ("&Connect" / "Dis&connect").
         {QKeySequence(Qt::ALT | Qt::Key_C), cmd::CONNECT},
         {QKeySequence(Qt::CTRL | Qt::ALT | Qt::Key_A), cmd::CLEAR_ALL},
@@ -406,26 +399,21 @@ QString CMainFrame::WhatsNewPath() const {
 
 bool CMainFrame::OpenHelp() {
     const QString path = HelpFilePath();
-    if (!QFileInfo::exists(path)) {
-        m_messages.ShowBox("", "The help file '" + path.toStdString() + "' was not found.",
+    if (!m_helpWindow)
+        m_helpWindow = new CHelpWindow(this);
+    if (!m_helpWindow->ShowPage(path)) {
+        m_messages.ShowBox("",
+                           "The help pages cannot be shown: the page is missing or cannot be "
+                           "read.\n\nFile: " +
+                               QFile::encodeName(path).toStdString() +
+                               "\n\nThe pages are installed with Corvane, in the folder \"help\" "
+                               "beside the program; install Corvane again to restore them.",
                            EMessageIcon::Warning);
         return false;
     }
-    if (!m_openUrl(QUrl::fromLocalFile(path))) {
-        m_messages.ShowBox(
-            "", "The help file '" + path.toStdString() + "' could not be opened in a browser.",
-            EMessageIcon::Warning);
-        return false;
-    }
-    return true;
-}
-
-bool CMainFrame::OpenFolder(const std::string& folder) {
-    if (!m_openUrl(QUrl::fromLocalFile(QString::fromStdString(folder)))) {
-        m_messages.ShowBox("", "The folder '" + folder + "' could not be opened.",
-                           EMessageIcon::Warning);
-        return false;
-    }
+    m_helpWindow->show();
+    m_helpWindow->raise();
+    m_helpWindow->activateWindow();
     return true;
 }
 

@@ -8,7 +8,6 @@
 #include <QKeySequence>
 #include <QMainWindow>
 #include <QString>
-#include <QUrl>
 
 #include <functional>
 #include <map>
@@ -19,6 +18,7 @@
 
 class CAboutBox;
 class CCorvaneView;
+class CHelpWindow;
 class CMonitorStatusBar;
 class CSendDialogs;
 class CUpdateCheck;
@@ -32,8 +32,9 @@ class QToolBar;
 // owns the seven sending dialogs of the "&Send telegram" menu (children of the window); they
 // send through the program's module object, ModulCom::ref(nullptr).
 //
-// Help and folders are opened with the desktop's "open" action through a replaceable opener,
-// so that tests open nothing. The update checker "renewer" is looked up in the program folder;
+// Help is shown in a help window of the program (CHelpWindow) on the pages beside the program;
+// the log file and the folders are opened by the view, through its replaceable desktop
+// actions. The update checker "renewer" is looked up in the program folder;
 // its checks post their notice to the view, and the window ends the checks still running when
 // it is destroyed, before the view goes (see CUpdateCheck). The referenced link, settings and
 // message service must outlive the window. Threads: the user-interface thread.
@@ -41,7 +42,6 @@ class CMainFrame : public QMainWindow {
     Q_OBJECT
 
 public:
-    using UrlOpener = std::function<bool(const QUrl&)>;
     struct SAccelerator {
         QKeySequence keys;
         int command;
@@ -75,17 +75,17 @@ public:
     // A command whose function comes with a later program version.
     static bool IsPending(int command);
 
-    void SetUrlOpener(UrlOpener opener) { m_openUrl = std::move(opener); }
     // The folder that holds the help ("help/index.html"), "WhatsNew.txt" and the update
     // checker "renewer".
     void SetProgramFolder(const QString& folder);
     QString HelpFilePath() const;
     QString WhatsNewPath() const;
 
-    // Opens the help in the user's browser; a missing help file is reported.
+    // Shows the help pages in the help window; a missing or unreadable page is reported
+    // with its path and false returned.
     bool OpenHelp();
-    // Opens a folder in the file manager; a failure is reported.
-    bool OpenFolder(const std::string& folder);
+    // The help window; null until help was first shown.
+    CHelpWindow* HelpWindow() const { return m_helpWindow; }
     // A new About box over this window; the caller shows it.
     CAboutBox* CreateAboutBox();
     // Shows the About box, modal to this window, without blocking the caller.
@@ -112,7 +112,7 @@ private:
     QToolBar* m_toolBar = nullptr;
     CSendDialogs* m_sendDialogs = nullptr;
     std::map<int, QAction*> m_actions;
-    UrlOpener m_openUrl;
+    CHelpWindow* m_helpWindow = nullptr;
     QString m_programFolder;
     std::unique_ptr<CUpdateCheck> m_updateCheck;
 };

@@ -620,6 +620,14 @@ void CCorvaneView::ViewCurrentLogFile() {
         m_logActions.ViewCurrentLogFile();
 }
 
+void CCorvaneView::OpenLogFolder() {
+    m_logActions.OpenLogFolder();
+}
+
+void CCorvaneView::OpenStatFolder() {
+    m_logActions.OpenStatFolder();
+}
+
 void CCorvaneView::SaveStatFileAs() {
     if (!CanSaveStatFile())
         return;

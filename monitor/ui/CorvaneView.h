@@ -167,9 +167,14 @@ public:
     // "Clear Log File": only while the log file is open (CanClearLogFile).
     void ClearLogFile();
     bool CanClearLogFile() const { return m_logFile.IsOpen(); }
-    // "View current logfile ...": once the log file exists (CanViewLogFile).
+    // "View current logfile ...": once the log file exists (CanViewLogFile). A file that is
+    // gone or that the desktop cannot open is reported with its path.
     void ViewCurrentLogFile();
     bool CanViewLogFile() const { return m_logFile.HasFile(); }
+    // "Open Logfile path ... " and "Open Statfile path ...": the folder in the file manager.
+    // A folder that is gone or that the desktop cannot open is reported with its path.
+    void OpenLogFolder();
+    void OpenStatFolder();
     // "&Save Stat File As...": only with at least one statistics line (CanSaveStatFile).
     void SaveStatFileAs();
     bool CanSaveStatFile() const { return m_statModel.LineCount() > 0; }

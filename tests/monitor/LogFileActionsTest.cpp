@@ -1,4 +1,5 @@
 #include "monitor/LogFileActions.h"
+#include "monitor/OpenFailureText.h"
 
 #include "TempDir.h"
 
@@ -32,15 +33,16 @@ public:
     }
     bool OpenWithDesktop(const std::string& path) override {
         opened.push_back(path);
-        return true;
+        return desktopOpens;
     }
     bool OpenInSpreadsheet(const std::string& file, const std::string& folder) override {
         spreadsheet.push_back(file + " in " + folder);
-        return true;
+        return desktopOpens;
     }
     void SetMainWindowTitle(const std::string& title) override { titles.push_back(title); }
 
     bool answerYes = true;
+    bool desktopOpens = true; // false: the desktop has no program for the path
     std::optional<std::string> folderToChoose;
     std::vector<Message> messages;
     std::vector<Message> questions;
@@ -234,10 +236,97 @@ TEST_F(LogFileActionsTest, ViewAndOpenGoThroughTheDesktop) {
 
     settings.m_bFileExcel = 0;
     EXPECT_TRUE(actions.ViewCurrentLogFile());
+    std::filesystem::create_directory(dir.Path() + "/stat");
     EXPECT_TRUE(actions.OpenLogFolder());
     EXPECT_TRUE(actions.OpenStatFolder());
     EXPECT_EQ(ui.opened, (std::vector<std::string>{log.GetFullPath(), dir.Path() + "/",
                                                    dir.Path() + "/stat"}));
+}
+
+struct SOpenFailureCase {
+    const char* name;
+    bool csv;
+    bool exists;                     // the file or folder is there
+    bool (CLogFileActions::*open)(); // the command
+    const char* pathLabel;           // "File" or "Folder"
+    const char* expectedStart;       // what failed
+    const char* expectedHint;        // what to do
+};
+
+const SOpenFailureCase kOpenFailures[] = {
+    {"text log file, no handler", false, true, &CLogFileActions::ViewCurrentLogFile, "File",
+     "The log file could not be opened: the desktop has no program to open it.",
+     "Open the file by hand with a text editor."},
+    {"CSV log file, no handler", true, true, &CLogFileActions::ViewCurrentLogFile, "File",
+     "The log file could not be opened: the desktop has no program to open it.",
+     "Open the file by hand with a spreadsheet program or a text editor."},
+    {"log file deleted", false, false, &CLogFileActions::ViewCurrentLogFile, "File",
+     "The log file cannot be opened: it does not exist.", "moved, renamed or deleted"},
+    {"log folder, no handler", false, true, &CLogFileActions::OpenLogFolder, "Folder",
+     "The log folder could not be opened: the desktop has no program to open it.",
+     "Open the folder by hand in a file manager or a terminal."},
+    {"statistics folder, no handler", false, true, &CLogFileActions::OpenStatFolder, "Folder",
+     "The statistics folder could not be opened: the desktop has no program to open it.",
+     "Open the folder by hand in a file manager or a terminal."},
+    {"statistics folder missing", false, false, &CLogFileActions::OpenStatFolder, "Folder",
+     "The statistics folder cannot be opened: it does not exist.", "moved, renamed or deleted"},
+};
+
+TEST_F(LogFileActionsTest, DesktopOpenFailuresSayWhatFailedWhereAndWhatToDo) {
+    for (const SOpenFailureCase& c : kOpenFailures) {
+        SCOPED_TRACE(c.name);
+        TempDir folder;
+        settings.m_bFileExcel = c.csv ? 1 : 0;
+        settings.m_sLogFilePath = folder.Path() + "/";
+        settings.m_sStatFilePath = folder.Path() + "/stat";
+        CLogFile caseLog{settings};
+        FakeUi caseUi;
+        caseUi.desktopOpens = false;
+        CLogFileActions caseActions{caseLog, settings, caseUi, "Corvane"};
+        ASSERT_TRUE(caseActions.CreateLogFile());
+        caseLog.Close();
+
+        std::string path;
+        if (c.open == &CLogFileActions::ViewCurrentLogFile) {
+            path = caseLog.GetFullPath();
+            if (!c.exists) {
+                std::filesystem::remove(path);
+            }
+        } else if (c.open == &CLogFileActions::OpenLogFolder) {
+            path = settings.m_sLogFilePath;
+        } else {
+            path = settings.m_sStatFilePath;
+            if (c.exists) {
+                std::filesystem::create_directory(path);
+            }
+        }
+
+        EXPECT_FALSE((caseActions.*c.open)());
+        // The desktop is only asked about what is there.
+        EXPECT_EQ(caseUi.opened.size() + caseUi.spreadsheet.size(), c.exists ? 1u : 0u);
+        ASSERT_EQ(caseUi.messages.size(), 1u);
+        const FakeUi::Message& message = caseUi.messages[0];
+        EXPECT_EQ(message.caption, "") << "the program's name";
+        EXPECT_EQ(message.icon, CLogFileUi::Icon::Warning);
+        EXPECT_EQ(message.text.rfind(c.expectedStart, 0), 0u) << message.text;
+        EXPECT_NE(message.text.find("\n\n" + std::string(c.pathLabel) + ": " + path + "\n\n"),
+                  std::string::npos)
+            << message.text;
+        EXPECT_NE(message.text.find(c.expectedHint), std::string::npos) << message.text;
+    }
+}
+
+TEST(OpenFailureText, NamesTheDesktopsOpenActionAndWhatItNeeds) {
+    EXPECT_EQ(COpenFailureText::NoHandler("log file", "/home/u/Log/CorvaneLog.txt",
+                                          COpenFailureText::EKind::TextFile),
+              "The log file could not be opened: the desktop has no program to open it.\n\n"
+              "File: /home/u/Log/CorvaneLog.txt\n\n"
+              "Open the file by hand with a text editor. To have Corvane open it, the desktop's "
+              "\"open\" action must work: it needs xdg-open (Debian package xdg-utils) and a "
+              "program chosen for this kind of file.");
+    EXPECT_NE(COpenFailureText::NoHandler("log folder", "/x", COpenFailureText::EKind::Folder)
+                  .find("a file manager chosen for folders."),
+              std::string::npos);
 }
 
 } // namespace

@@ -1,6 +1,7 @@
 #include "shell/MainFrame.h"
 #include "shell/AboutBox.h"
 #include "shell/CommandIds.h"
+#include "shell/HelpWindow.h"
 #include "shell/SplashWindow.h"
 #include "shell/VersionInfo.h"
 #include "shell/modulcom/ModulCom.h"
@@ -22,14 +23,17 @@
 #include <QMenu>
 #include <QMenuBar>
 #include <QPushButton>
+#include <QRegularExpression>
 #include <QTemporaryDir>
-
 #include <QTest>
+#include <QTextBrowser>
 #include <QToolBar>
-#include <fstream>
-#include <sstream>
 
+#include <filesystem>
+#include <fstream>
 #include <memory>
+#include <optional>
+#include <sstream>
 #include <vector>
 
 namespace {
@@ -40,6 +44,37 @@ QStringList Entries(const QMenu* menu) {
     for (const QAction* action : menu->actions())
         entries << (action->isSeparator() ? QStringLiteral("-") : action->text());
     return entries;
+}
+
+// A menu text as the help pages would name it: no "&", no shortcut after the tab, no
+// trailing dots, single blanks.
+QString CommandName(QString text) {
+    text = text.section(QLatin1Char('\t'), 0, 0).remove(QLatin1Char('&'));
+    text = text.simplified();
+    while (text.endsWith(QLatin1Char('.')))
+        text.chop(1);
+    return text.trimmed();
+}
+
+// The help page's text, one piece per table row, paragraph, list item and sentence, with
+// the markup removed and the blanks made single.
+QStringList HelpPieces(const QString& html) {
+    QStringList pieces;
+    for (QString piece : html.split(QRegularExpression(QStringLiteral("</tr>|</p>|</li>|\\.\\s"),
+                                                       QRegularExpression::CaseInsensitiveOption)))
+        pieces << piece.remove(QRegularExpression(QStringLiteral("<[^>]*>"))).simplified();
+    return pieces;
+}
+
+// A received telegram from the fake device's point of view: one statistics line.
+TelegramStructure::BasicTelegram SensorTelegram() {
+    TelegramStructure::BasicTelegram telegram;
+    telegram.m_errorCode = TelegramStructure::RESULT_OK;
+    telegram.m_kind = 0;
+    telegram.m_length = 11;
+    telegram.m_org = 0x07;
+    telegram.m_id = 0x00FF1234;
+    return telegram;
 }
 
 } // namespace
@@ -54,7 +89,7 @@ private:
     std::unique_ptr<CScriptedMessageService> m_messages;
     std::unique_ptr<CMainFrame> m_frame;
     std::unique_ptr<QTemporaryDir> m_folder;
-    std::vector<QUrl> m_opened;
+    std::vector<std::string> m_opened;
     bool m_openResult = true;
 
     QAction* Action(int command) const { return m_frame->Action(command); }
@@ -73,8 +108,8 @@ private slots:
         m_frame->SetProgramFolder(m_folder->path());
         m_opened.clear();
         m_openResult = true;
-        m_frame->SetUrlOpener([this](const QUrl& url) {
-            m_opened.push_back(url);
+        m_frame->View().Dialogs().SetOpener([this](const std::string& path) {
+            m_opened.push_back(path);
             return m_openResult;
         });
     }
@@ -202,7 +237,7 @@ private slots:
             QVERIFY2(action, qPrintable(what));
             QVERIFY2(action->shortcuts().contains(accelerator.keys), qPrintable(what));
         }
-        QCOMPARE(CMainFrame::Accelerators().size(), std::size_t{16});
+        QCOMPARE(CMainFrame::Accelerators().size(), std::size_t{17});
         // No key is bound twice, or Qt would trigger neither binding.
         QList<QKeySequence> all;
         for (QAction* action : m_frame->findChildren<QAction*>())
@@ -243,37 +278,186 @@ private slots:
         QCOMPARE(bar.StatusText(14), QStringLiteral("00.00.0000 - 00:00:00"));
     }
 
-    void helpOpensTheHtmlPagesBesideTheProgram() {
-        // Without the pages: a message, no browser.
+    void helpShowsTheShippedPagesInTheProgramsOwnWindow() {
+        // Without the pages: a message with the path and what to do, no window.
         QVERIFY(!m_frame->OpenHelp());
+        QCOMPARE(m_messages->Messages().size(), std::size_t{1});
+        const std::string missing = m_messages->Messages()[0].message.text;
+        QVERIFY2(missing.find(m_folder->path().toStdString() + "/help/index.html") !=
+                     std::string::npos,
+                 missing.c_str());
+        QVERIFY2(missing.find("install Corvane again") != std::string::npos, missing.c_str());
+        QVERIFY(!m_frame->HelpWindow() || !m_frame->HelpWindow()->isVisible());
+
+        // The pages as shipped, beside the program.
+        m_frame->SetProgramFolder(QStringLiteral(CORVANE_SHELL_DIR));
+        const QString page = QStringLiteral(CORVANE_SHELL_DIR "/help/index.html");
+        for (int command : {cmd::HELP_TOPICS, cmd::HELP, cmd::CONTEXT_HELP, cmd::DEFAULT_HELP}) {
+            if (CHelpWindow* shown = m_frame->HelpWindow())
+                shown->close();
+            Action(command)->trigger();
+            CHelpWindow* help = m_frame->HelpWindow();
+            QVERIFY2(help, qPrintable(QString::number(command)));
+            QVERIFY(help->isVisible());
+            QVERIFY(help->isWindow());
+            QCOMPARE(help->windowTitle(), QStringLiteral("Corvane Help"));
+            QCOMPARE(help->CurrentPage(), page);
+            QCOMPARE(help->Browser().documentTitle(), QStringLiteral("Corvane Help"));
+            QVERIFY(help->Browser().toPlainText().contains(QStringLiteral("Getting started")));
+        }
+        // One window, reused.
+        QCOMPARE(m_frame->findChildren<CHelpWindow*>().size(), 1);
         QCOMPARE(m_messages->Messages().size(), std::size_t{1});
         QVERIFY(m_opened.empty());
 
-        QVERIFY(QDir(m_folder->path()).mkpath("help"));
-        QFile page(m_folder->path() + "/help/index.html");
-        QVERIFY(page.open(QIODevice::WriteOnly));
-        page.write("<html></html>");
-        page.close();
-        for (int command : {cmd::HELP_TOPICS, cmd::HELP, cmd::CONTEXT_HELP, cmd::DEFAULT_HELP})
-            Action(command)->trigger();
-        QCOMPARE(m_opened.size(), std::size_t{4});
-        QCOMPARE(m_opened[0], QUrl::fromLocalFile(m_folder->path() + "/help/index.html"));
-        QCOMPARE(m_messages->Messages().size(), std::size_t{1});
+        // Anchors inside the page are followed inside the window.
+        QTextBrowser& browser = m_frame->HelpWindow()->Browser();
+        browser.setSource(QUrl::fromLocalFile(page).resolved(QUrl(QStringLiteral("#logfile"))));
+        QCOMPARE(m_frame->HelpWindow()->CurrentPage(), page);
+    }
+
+    void theHelpPagesDescribeTheCommandsOfThisVersion() {
+        QFile file(QStringLiteral(CORVANE_SHELL_DIR "/help/index.html"));
+        QVERIFY(file.open(QIODevice::ReadOnly));
+        const QStringList pieces = HelpPieces(QString::fromUtf8(file.readAll()));
+        const QString text = pieces.join(QLatin1Char(' '));
+
+        QStringList working;
+        for (QAction* top : m_frame->menuBar()->actions()) {
+            for (QAction* action : top->menu()->actions()) {
+                if (action->isSeparator())
+                    continue;
+                const QString name = CommandName(action->text());
+                // Every command of the menus is described, pending ones as such.
+                QVERIFY2(text.contains(name, Qt::CaseInsensitive), qPrintable(name));
+                if (!CMainFrame::IsPending(action->data().toInt()))
+                    working << name;
+            }
+        }
+        // Nothing that works today is called future work.
+        working << QStringLiteral("filter") << QStringLiteral("statistic")
+                << QStringLiteral("log file") << QStringLiteral("Send telegram");
+        for (const QString& piece : pieces) {
+            if (!piece.contains(QStringLiteral("later version"), Qt::CaseInsensitive))
+                continue;
+            for (const QString& name : working)
+                QVERIFY2(!piece.contains(name, Qt::CaseInsensitive),
+                         qPrintable(name + QStringLiteral(" in: ") + piece));
+        }
+        // The keys shown in the menus are listed.
+        for (const char* keys : {"Ctrl+S", "Ctrl+O", "F1", "Alt+C"})
+            QVERIFY2(text.contains(QLatin1String(keys)), keys);
     }
 
     void theFolderCommandsOpenTheLogAndStatisticsFolders() {
-        m_settings->m_sLogFilePath = "/tmp/corvane-log";
-        m_settings->m_sStatFilePath = "/tmp/corvane-stat";
+        const std::string logFolder = m_logDir->path().toStdString() + "/log";
+        const std::string statFolder = m_logDir->path().toStdString() + "/stat";
+        std::filesystem::create_directories(logFolder);
+        std::filesystem::create_directories(statFolder);
+        m_settings->m_sLogFilePath = logFolder;
+        m_settings->m_sStatFilePath = statFolder;
         Action(cmd::OPEN_LOG_PATH)->trigger();
         Action(cmd::OPEN_STAT_PATH)->trigger();
-        QCOMPARE(m_opened, (std::vector<QUrl>{QUrl::fromLocalFile("/tmp/corvane-log"),
-                                              QUrl::fromLocalFile("/tmp/corvane-stat")}));
+        QCOMPARE(m_opened, (std::vector<std::string>{logFolder, statFolder}));
         QVERIFY(m_messages->Messages().empty());
+    }
+
+    void folderCommandsThatFailSayWhatFailedAndWhatToDo_data() {
+        QTest::addColumn<int>("command");
+        QTest::addColumn<bool>("folderExists");
+        QTest::addColumn<QString>("expected");
+        QTest::newRow("log folder, no handler")
+            << cmd::OPEN_LOG_PATH << true
+            << "The log folder could not be opened: the desktop has no program to open it.";
+        QTest::newRow("statistics folder, no handler")
+            << cmd::OPEN_STAT_PATH << true
+            << "The statistics folder could not be opened: the desktop has no program to open "
+               "it.";
+        QTest::newRow("log folder gone")
+            << cmd::OPEN_LOG_PATH << false << "The log folder cannot be opened: it does not exist.";
+        QTest::newRow("statistics folder gone")
+            << cmd::OPEN_STAT_PATH << false
+            << "The statistics folder cannot be opened: it does not exist.";
+    }
+
+    void folderCommandsThatFailSayWhatFailedAndWhatToDo() {
+        QFETCH(int, command);
+        QFETCH(bool, folderExists);
+        QFETCH(QString, expected);
+        const std::string folder = m_logDir->path().toStdString() + "/folder";
+        if (folderExists)
+            std::filesystem::create_directories(folder);
+        m_settings->m_sLogFilePath = folder;
+        m_settings->m_sStatFilePath = folder;
         m_openResult = false;
-        Action(cmd::OPEN_LOG_PATH)->trigger();
+        Action(command)->trigger();
+        QCOMPARE(m_opened.size(), std::size_t{folderExists ? 1u : 0u});
         QCOMPARE(m_messages->Messages().size(), std::size_t{1});
-        QCOMPARE(m_messages->Messages()[0].message.text,
-                 std::string("The folder '/tmp/corvane-log' could not be opened."));
+        const SMessage& message = m_messages->Messages()[0].message;
+        QCOMPARE(message.icon, EMessageIcon::Warning);
+        QVERIFY2(message.text.rfind(expected.toStdString(), 0) == 0, message.text.c_str());
+        // The path, on a line of its own, so that it can be opened by hand.
+        QVERIFY2(message.text.find("\n\nFolder: " + folder + "\n\n") != std::string::npos,
+                 message.text.c_str());
+    }
+
+    void theShortcutsShownInTheMenusAreBound() {
+        // A menu text with a tab shows a key; that key must do the command.
+        int shown = 0;
+        for (QAction* top : m_frame->menuBar()->actions()) {
+            for (QAction* action : top->menu()->actions()) {
+                const QString keys = action->text().section(QLatin1Char('\t'), 1).trimmed();
+                if (keys.isEmpty())
+                    continue;
+                ++shown;
+                QVERIFY2(
+                    action->shortcuts().contains(QKeySequence(keys, QKeySequence::PortableText)),
+                    qPrintable(action->text()));
+            }
+        }
+        QCOMPARE(shown, 2); // Ctrl+S and Ctrl+O
+    }
+
+    void theMenuKeysTriggerTheirCommands() {
+        CCorvaneView& view = m_frame->View();
+        QVERIFY(view.Connect());
+        view.ProcessTelegram(SensorTelegram());
+        view.PollReceiveBuffer();
+        std::vector<monitor::FileDialogRequest> asked;
+        view.Dialogs().SetFileChooser([&](const monitor::FileDialogRequest& request) {
+            asked.push_back(request);
+            return std::optional<std::string>();
+        });
+        m_frame->show();
+        QApplication::setActiveWindow(m_frame.get());
+        QVERIFY(QTest::qWaitForWindowActive(m_frame.get()));
+
+        // Ctrl+S: "&Save Stat File As..." asks for the statistics file.
+        QTest::keyClick(m_frame.get(), Qt::Key_S, Qt::ControlModifier);
+        QCOMPARE(asked.size(), std::size_t{1});
+        QCOMPARE(asked[0].kind, monitor::FileDialogRequest::Kind::Save);
+
+        // Ctrl+O: "View current logfile ..." opens the log file.
+        QTest::keyClick(m_frame.get(), Qt::Key_O, Qt::ControlModifier);
+        QCOMPARE(m_opened, std::vector<std::string>{view.LogFile().GetFullPath()});
+        QVERIFY(m_messages->Messages().empty());
+        view.Disconnect();
+    }
+
+    void viewingALogFileThatCannotBeOpenedSaysWhereItIs() {
+        CCorvaneView& view = m_frame->View();
+        QVERIFY(view.Connect());
+        view.Disconnect();
+        m_openResult = false;
+        Action(cmd::VIEW_LOG_FILE)->trigger();
+        QCOMPARE(m_opened, std::vector<std::string>{view.LogFile().GetFullPath()});
+        QCOMPARE(m_messages->Messages().size(), std::size_t{1});
+        const std::string text = m_messages->Messages()[0].message.text;
+        QVERIFY2(text.find("\n\nFile: " + view.LogFile().GetFullPath() + "\n\n") !=
+                     std::string::npos,
+                 text.c_str());
+        // The log file is a CSV file by default.
+        QVERIFY2(text.find("spreadsheet program") != std::string::npos, text.c_str());
     }
 
     void logFileAndStatisticsCommandsFollowTheMonitorsState() {
@@ -285,13 +469,7 @@ private slots:
 
         // Connecting makes the log file; a received telegram makes a statistics line.
         QVERIFY(view.Connect());
-        TelegramStructure::BasicTelegram telegram;
-        telegram.m_errorCode = TelegramStructure::RESULT_OK;
-        telegram.m_kind = 0;
-        telegram.m_length = 11;
-        telegram.m_org = 0x07;
-        telegram.m_id = 0x00FF1234;
-        view.ProcessTelegram(telegram);
+        view.ProcessTelegram(SensorTelegram());
         view.PollReceiveBuffer();
         for (int command : stateCommands)
             QVERIFY2(Action(command)->isEnabled(), qPrintable(QString::number(command)));

@@ -57,6 +57,50 @@ TEST_F(DLP2232IdleLineTest, TenMinutesOfSilenceEndInTimeoutsAndLoseNoTelegram) {
     }
 }
 
+// A module that becomes ready just as the timed-out read gives up: what the chip clocked
+// in until then is handed out by that read, and the frame goes on intact in the next one.
+TEST_F(DLP2232IdleLineTest, BytesClockedAsTheReadGivesUpBelongToIt) {
+    OpenDevice();
+    const Bytes frame = RadioFrame(0x51);
+    bool ready = false;
+    bus->SetCallHook(CSimUsbBus::Call::Purge, [&](const CSimUsbBus::CallRecord& call) {
+        if (!ready && call.arg1 == d2xx::PURGE_TX) {
+            ready = true;
+            chip->Module().PushFrame(frame);
+            chip->QueueStatus(); // the engine runs the stalled read before the purge
+        }
+    });
+    BYTE buffer[10] = {};
+    DWORD received = 0;
+    ASSERT_TRUE(device.Receive(buffer, 4, &received)) << device.GetError();
+    EXPECT_TRUE(ready);
+    EXPECT_EQ(received, 4u);
+    EXPECT_EQ(device.GetError(), CErrorHandler::NO_ERROR_CODE);
+    EXPECT_EQ(Bytes(buffer, buffer + 4), Bytes(frame.begin(), frame.begin() + 4));
+    ASSERT_TRUE(device.Receive(buffer, 10, &received)) << device.GetError();
+    EXPECT_EQ(Bytes(buffer, buffer + 10), Bytes(frame.begin() + 4, frame.end()));
+}
+
+// A device function between two reads of the idle line is answered in both modes: the
+// timed-out read left nothing queued in the chip for the function's command to wait behind.
+TEST_F(DLP2232IdleLineTest, DeviceFunctionAfterATimedOutReadIsAnswered) {
+    chip->Module().SetStatusLine(true);
+    for (int grouped : {1, 0}) {
+        SCOPED_TRACE(grouped);
+        params.SetParam("CS 4 bytes", grouped);
+        device.Close();
+        OpenDevice();
+        BYTE buffer[4] = {};
+        DWORD received = 99;
+        ASSERT_FALSE(device.Receive(buffer, 4, &received));
+        ASSERT_EQ(device.GetError(), CDLP2232Device::ERR_TIMEOUT);
+        EXPECT_EQ(received, 0u);
+        BYTE args[32] = {1, 10, 0}; // ACBUS1 high, within 10 ms
+        EXPECT_TRUE(device.CallFunction(FN_DLP_WAIT_LINE, args)) << device.GetError();
+        EXPECT_EQ(chip->QueuedCommandBytes(), 0u);
+    }
+}
+
 // Passes everything to the USB device; once armed, sends a frame right after the next
 // complete 4-byte read, i.e. between a telegram's header and its body.
 class SendAfterHeaderDevice : public CDeviceBase {
@@ -229,7 +273,7 @@ TEST_P(DLP2232SendTurnTest, SendOnAnIdleLineWaitsOnlyForTheReadInProgress) {
 }
 
 INSTANTIATE_TEST_SUITE_P(BothModes, DLP2232SendTurnTest,
-                         testing::Values(TurnCase{"Grouped", 1, 100},     // "Queue Timeout"
+                         testing::Values(TurnCase{"Grouped", 1, 100},    // "Queue Timeout"
                                          TurnCase{"Ungrouped", 0, 300}), // "Safety Timeout"
                          [](const testing::TestParamInfo<TurnCase>& p) { return p.param.name; });
 

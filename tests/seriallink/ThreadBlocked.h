@@ -13,11 +13,14 @@
 namespace testutil {
 
 // The calling thread's kernel id, for WaitUntilBlocked.
-inline pid_t CurrentThreadId() { return gettid(); }
+inline pid_t CurrentThreadId() {
+    return gettid();
+}
 
 // True once the thread `tid` sleeps (state S or D in /proc); false when it does not within
 // `limit`, or has ended.
-inline bool WaitUntilBlocked(pid_t tid, std::chrono::milliseconds limit = std::chrono::seconds(20)) {
+inline bool WaitUntilBlocked(pid_t tid,
+                             std::chrono::milliseconds limit = std::chrono::seconds(20)) {
     const std::string path = "/proc/self/task/" + std::to_string(tid) + "/stat";
     const auto deadline = std::chrono::steady_clock::now() + limit;
     while (std::chrono::steady_clock::now() < deadline) {

@@ -123,6 +123,8 @@ private:
     BOOL PurgeBuffers();
     // Clears the chip's transmit side: commands written but not yet executed.
     BOOL DropQueuedCommands();
+    // Ends a grouped read whose wait ran out: drops its queued commands and hands out what
+    // had been clocked in (`clocked` bytes were asked of the engine).
     BOOL FinishTimedOutRead(BYTE* data, DWORD count, DWORD clocked, DWORD* received);
     // Waits until `count` bytes are queued, polling every 1 ms at most `polls` times.
     BOOL WaitForBytes(DWORD count, DWORD polls);

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <mutex>
 
 namespace {
 
@@ -111,7 +112,7 @@ BOOL CDLP2232Device::EnumParam(CParamList* params) {
 }
 
 BOOL CDLP2232Device::EnumPorts(CStringArray& ports) {
-    std::lock_guard<std::mutex> guard(m_lock);
+    std::lock_guard<CTurnLock> guard(m_lock);
     ports.clear();
     DWORD count = 0;
     if (m_api->ListDevices(&count) != d2xx::STATUS_OK) {
@@ -150,7 +151,7 @@ BOOL CDLP2232Device::IsDeviceOpen() {
 }
 
 BOOL CDLP2232Device::Open(const std::string& port, CParamList* params) {
-    std::lock_guard<std::mutex> guard(m_lock);
+    std::lock_guard<CTurnLock> guard(m_lock);
     return OpenLocked(port, params);
 }
 
@@ -252,7 +253,7 @@ BOOL CDLP2232Device::Synchronise() {
 }
 
 BOOL CDLP2232Device::Close() {
-    std::lock_guard<std::mutex> guard(m_lock);
+    std::lock_guard<CTurnLock> guard(m_lock);
     return CloseLocked();
 }
 
@@ -281,7 +282,7 @@ BOOL CDLP2232Device::CloseLocked() {
 }
 
 BOOL CDLP2232Device::Send(const BYTE* data, DWORD count) {
-    std::lock_guard<std::mutex> guard(m_lock);
+    std::lock_guard<CTurnLock> guard(m_lock);
     if (count > MAX_TRANSFER) {
         SetError(ERR_BUFFER_OVERFLOW);
         return FALSE;
@@ -340,7 +341,7 @@ BOOL CDLP2232Device::SendContinuous(const BYTE* data, DWORD count) {
 }
 
 BOOL CDLP2232Device::Receive(BYTE* data, DWORD count, DWORD* received) {
-    std::lock_guard<std::mutex> guard(m_lock);
+    std::lock_guard<CTurnLock> guard(m_lock);
     DWORD ignored = 0;
     if (received == nullptr) {
         received = &ignored;
@@ -379,7 +380,7 @@ BOOL CDLP2232Device::ReceiveGrouped(BYTE* data, DWORD count, DWORD* received) {
     // its frame to whole groups. They are read and dropped so the next read starts clean.
     const DWORD clocked = groups * GROUP_SIZE;
     if (!WaitForBytes(clocked, m_settings.queueTimeout)) {
-        return FALSE;
+        return FinishTimedOutRead(data, count, clocked, received);
     }
     DWORD done = 0;
     const d2xx::Status status = m_api->Read(m_handle, m_scratch.data(), clocked, &done);
@@ -416,6 +417,9 @@ BOOL CDLP2232Device::ReceiveContinuous(BYTE* data, DWORD count, DWORD* received)
         (static_cast<std::uint64_t>(count) + 1) * 8 * 1000 / SpiClockHz();
     const std::uint64_t waitMs = transferMs + m_settings.safetyTimeout;
     if (!WaitForBytes(count, static_cast<DWORD>(std::min<std::uint64_t>(waitMs, 0xFFFFFFFF)))) {
+        // The next read clears the buffers anyway; a device function must not queue its
+        // commands behind this read's stalled ones until then.
+        DropQueuedCommands();
         return FALSE;
     }
     DWORD done = 0;
@@ -428,12 +432,45 @@ BOOL CDLP2232Device::ReceiveContinuous(BYTE* data, DWORD count, DWORD* received)
     return TRUE;
 }
 
+BOOL CDLP2232Device::FinishTimedOutRead(BYTE* data, DWORD count, DWORD clocked, DWORD* received) {
+    // While the module keeps its ready line low the engine stalls at the read's first wait
+    // with the rest of the read queued behind it. Left there, every timed-out read would add
+    // its commands until the chip's queue is full, and once the module has data the stale
+    // reads would clock bytes in that nobody asked for. So the queue is dropped; only the
+    // waits stall, and the chip select is inactive at every wait.
+    if (!DropQueuedCommands()) {
+        return FALSE;
+    }
+    // The module may have become ready just before the commands were dropped: what it clocked
+    // in by then belongs to this read (a whole read counts as done), never to the next one.
+    DWORD waiting = 0;
+    if (m_api->GetQueueStatus(m_handle, &waiting) != d2xx::STATUS_OK) {
+        SetError(ERR_READ_FAILED);
+        return FALSE;
+    }
+    DWORD done = 0;
+    const DWORD take = std::min(waiting, clocked);
+    if (take > 0 && m_api->Read(m_handle, m_scratch.data(), take, &done) != d2xx::STATUS_OK) {
+        SetError(ERR_READ_FAILED);
+        return FALSE;
+    }
+    const DWORD stored = std::min(std::min(done, take), count);
+    std::memcpy(data, m_scratch.data(), stored);
+    *received = stored;
+    if (done >= clocked) {
+        SetError(NO_ERROR_CODE); // the wait's timeout code no longer applies
+        return TRUE;
+    }
+    SetError(ERR_TIMEOUT);
+    return FALSE;
+}
+
 BOOL CDLP2232Device::IsFuncSupported(DWORD id) {
     return id >= FN_DLP_WAIT_LINE && id <= FN_DLP_READ_EEPROM ? TRUE : FALSE;
 }
 
 BOOL CDLP2232Device::CallFunction(DWORD id, void* args) {
-    std::lock_guard<std::mutex> guard(m_lock);
+    std::lock_guard<CTurnLock> guard(m_lock);
     // A missing argument block reads as zeros, like the facade's block without values.
     static const BYTE zeros[32] = {};
     const BYTE* bytes = args != nullptr ? static_cast<const BYTE*>(args) : zeros;
@@ -550,6 +587,14 @@ BOOL CDLP2232Device::Execute() {
 
 BOOL CDLP2232Device::PurgeBuffers() {
     if (m_api->Purge(m_handle, d2xx::PURGE_RX | d2xx::PURGE_TX) != d2xx::STATUS_OK) {
+        SetError(ERR_PURGE);
+        return FALSE;
+    }
+    return TRUE;
+}
+
+BOOL CDLP2232Device::DropQueuedCommands() {
+    if (m_api->Purge(m_handle, d2xx::PURGE_TX) != d2xx::STATUS_OK) {
         SetError(ERR_PURGE);
         return FALSE;
     }

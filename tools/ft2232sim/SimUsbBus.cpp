@@ -66,16 +66,37 @@ bool CSimUsbBus::EnterLocked(Call call, DWORD arg1, DWORD arg2) {
     return m_failing.count(call) != 0;
 }
 
+void CSimUsbBus::SetCallHook(Call call, CallHook hook) {
+    std::lock_guard<std::mutex> guard(m_lock);
+    if (hook) {
+        m_hooks[call] = std::move(hook);
+    } else {
+        m_hooks.erase(call);
+    }
+}
+
 std::shared_ptr<CSimFt2232> CSimUsbBus::Chip(d2xx::Handle handle, Call call, bool* failing,
                                              DWORD arg1, DWORD arg2) {
-    std::lock_guard<std::mutex> guard(m_lock);
-    *failing = EnterLocked(call, arg1, arg2);
-    for (const std::unique_ptr<OpenHandle>& open : m_open) {
-        if (open.get() == handle) {
-            return open->chip;
+    std::shared_ptr<CSimFt2232> chip;
+    CallHook hook;
+    {
+        std::lock_guard<std::mutex> guard(m_lock);
+        *failing = EnterLocked(call, arg1, arg2);
+        for (const std::unique_ptr<OpenHandle>& open : m_open) {
+            if (open.get() == handle) {
+                chip = open->chip;
+            }
+        }
+        const auto found = m_hooks.find(call);
+        if (found != m_hooks.end()) {
+            hook = found->second;
         }
     }
-    return nullptr;
+    // Outside the bus lock, so that the hook may drive the chip and the bus.
+    if (chip && hook) {
+        hook(CallRecord{call, arg1, arg2});
+    }
+    return chip;
 }
 
 d2xx::Status CSimUsbBus::ListDevices(DWORD* count) {

@@ -6,6 +6,8 @@
 #include "linkwell/Types.h"
 #include "linkwell/WaitClock.h"
 
+#include <functional>
+#include <map>
 #include <memory>
 #include <mutex>
 #include <set>
@@ -54,6 +56,12 @@ public:
     void AddListedDevice(const d2xx::DeviceInfoNode& node);
     // While set, the call fails with STATUS_IO_ERROR (OpenEx with STATUS_DEVICE_NOT_FOUND).
     void SetFailing(Call call, bool failing);
+    // Runs `hook` at every call of that kind on an open handle, after the call is logged
+    // and before the chip carries it out, on the caller's thread and outside the bus lock
+    // (it may drive the chip, e.g. to let the module act at that very moment). An empty
+    // function removes the hook.
+    using CallHook = std::function<void(const CallRecord&)>;
+    void SetCallHook(Call call, CallHook hook);
     std::vector<CallRecord> Calls() const;
     void ClearCalls();
     std::size_t OpenHandleCount() const;
@@ -97,5 +105,6 @@ private:
     std::vector<d2xx::DeviceInfoNode> m_snapshot;
     std::vector<std::unique_ptr<OpenHandle>> m_open;
     std::set<Call> m_failing;
+    std::map<Call, CallHook> m_hooks;
     std::vector<CallRecord> m_calls;
 };

@@ -2,6 +2,7 @@
 
 #include "linkwell/D2xxApi.h"
 #include "linkwell/DeviceBase.h"
+#include "linkwell/TurnLock.h"
 #include "linkwell/Types.h"
 #include "linkwell/WaitClock.h"
 #include "linkwell/linkwell_export.h"
@@ -9,7 +10,6 @@
 #include <atomic>
 #include <functional>
 #include <memory>
-#include <mutex>
 #include <string>
 #include <vector>
 
@@ -37,7 +37,10 @@ inline constexpr DWORD FN_DLP_READ_EEPROM = 106;  // fill the record from the EE
 //
 // Threads: Open, Close, Send, Receive, CallFunction and EnumPorts run one at a time under
 // one lock, because they share the command buffer and the chip; a Receive holds the lock
-// for at most its wait time. Waits and polls go through the injected CWaitClock.
+// for at most its wait time. The lock serves callers in the order they came (CTurnLock):
+// the receiving thread, which reads again as soon as a read ends, queues behind a waiting
+// Send, so a Send waits at most for the read in progress. Waits and polls go through the
+// injected CWaitClock.
 //
 // Errors (GetError / FormatErrorMsg): 216 to 233, see ErrorCode.
 class LINKWELL_EXPORT CDLP2232Device : public CDeviceBase {
@@ -93,7 +96,10 @@ public:
     // of 4 under their own chip select, the last group completed with zero bytes.
     BOOL Send(const BYTE* data, DWORD count) override;
     // Clocks `count` bytes in from the module. On failure *received counts the bytes that
-    // were stored (0 when none arrived in time).
+    // were stored (0 when none arrived in time). A read that times out (230) drops the
+    // commands left queued in the chip (a module that is not ready stalls them at their
+    // first wait), so nothing of it runs later; bytes it had clocked in by then are handed
+    // out by it, and when they are all there it succeeds after all. 221 when that drop fails.
     BOOL Receive(BYTE* data, DWORD count, DWORD* received) override;
     BOOL IsFuncSupported(DWORD id) override;
     BOOL CallFunction(DWORD id, void* args) override;
@@ -115,6 +121,11 @@ private:
     BOOL Synchronise();
     BOOL Execute();
     BOOL PurgeBuffers();
+    // Clears the chip's transmit side: commands written but not yet executed.
+    BOOL DropQueuedCommands();
+    // Ends a grouped read whose wait ran out: drops its queued commands and hands out what
+    // had been clocked in (`clocked` bytes were asked of the engine).
+    BOOL FinishTimedOutRead(BYTE* data, DWORD count, DWORD clocked, DWORD* received);
     // Waits until `count` bytes are queued, polling every 1 ms at most `polls` times.
     BOOL WaitForBytes(DWORD count, DWORD polls);
     BOOL SendGrouped(const BYTE* data, DWORD count);
@@ -136,7 +147,7 @@ private:
 
     std::unique_ptr<CD2xxApi> m_api;
     std::shared_ptr<CWaitClock> m_clock;
-    std::mutex m_lock;
+    CTurnLock m_lock;
     d2xx::Handle m_handle = nullptr;
     std::atomic<bool> m_open{false};
     Settings m_settings;

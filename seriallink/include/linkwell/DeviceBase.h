@@ -13,7 +13,9 @@
 //
 // Threads: the receiving thread calls Receive while the user interface thread calls Send
 // and CallFunction; implementations keep reads and writes apart so that both may run at the
-// same time. Open, Close and EnumParam/EnumPorts are called with no read in progress.
+// same time, or, where they share one lock, serve its callers in order (CTurnLock), so that
+// a Send waits at most for the Receive in progress even though the receiving thread reads
+// again at once. Open, Close and EnumParam/EnumPorts are called with no read in progress.
 class LINKWELL_EXPORT CDeviceBase : public CErrorHandler {
 public:
     ~CDeviceBase() override;

@@ -2,6 +2,7 @@
 
 #include "linkwell/DeviceBase.h"
 #include "linkwell/ParamList.h"
+#include "linkwell/TurnLock.h"
 #include "linkwell/Types.h"
 #include "linkwell/linkwell_export.h"
 
@@ -63,9 +64,10 @@ inline constexpr UINT SERIAL_ERR_SYSTEM = 400;  // plus errno; 402 (ENOENT) = po
 //
 // Threads: one Receive, one Send and one FN_SERIAL_WAIT_CHAR may run at the same time, each
 // in its own thread (each has its own lock; a second call of the same kind waits for the
-// first). FN_SERIAL_SET_DTR and FN_SERIAL_PURGE may be called at any time. Close (and the
-// destructor) aborts whatever is in progress and waits for it to return. Open must not run
-// concurrently with other calls. The error holder is shared and keeps the last code set.
+// first, and callers of one kind take their turns in the order they came, see CTurnLock).
+// FN_SERIAL_SET_DTR and FN_SERIAL_PURGE may be called at any time. Close (and the destructor)
+// aborts whatever is in progress and waits for it to return. Open must not run concurrently with
+// other calls. The error holder is shared and keeps the last code set.
 class LINKWELL_EXPORT CSerialDevice : public CDeviceBase {
 public:
     CSerialDevice();
@@ -127,9 +129,9 @@ private:
     BOOL m_useOverlapped = TRUE;
     Timeouts m_timeouts;
 
-    std::mutex m_readLock;
-    std::mutex m_writeLock;
-    std::mutex m_waitLock;
+    CTurnLock m_readLock;
+    CTurnLock m_writeLock;
+    CTurnLock m_waitLock;
     // Guards the members below and every read from the port; held only briefly, never
     // while waiting.
     std::mutex m_stateLock;

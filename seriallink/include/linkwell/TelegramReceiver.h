@@ -20,7 +20,8 @@
 // Threads: all operations are called from one controlling thread (the user interface);
 // the receiving thread only reads the device, appends to the buffer under its lock and
 // posts to the notification target. GetTelegramFromBuffer and SendTelegram may be called
-// while the thread runs. The device is not owned and must outlive the receiver.
+// while the thread runs; a SendTelegram then waits at most for the device read in progress
+// (see CDeviceBase). The device is not owned and must outlive the receiver.
 class LINKWELL_EXPORT CTelegramReceiver : public CErrorHandler {
 public:
     enum ErrorCode : UINT {

@@ -10,7 +10,7 @@
 # loads the plug-in. Only the exports of CorvanePlugin.h are visible outside the library.
 #
 # Plug-ins land in the program's folder, where the program looks for them, and are installed
-# beside the program. TEST plug-ins land in <build>/test-plugins instead (the program's folder
+# beside the program (the global property CORVANE_PLUGINS lists them). TEST plug-ins land in <build>/test-plugins instead (the program's folder
 # holds only what a user installs) and find the libraries of <build>/bin from anywhere.
 function(corvane_add_plugin target)
     cmake_parse_arguments(ARG "TEST;NO_PLUGIN_INFO" "NAME;VERSION;DESCRIPTION" "SOURCES;LIBS"
@@ -51,5 +51,7 @@ function(corvane_add_plugin target)
     else()
         include(GNUInstallDirs)
         install(TARGETS ${target} LIBRARY DESTINATION ${CMAKE_INSTALL_BINDIR})
+        # What the program's folder may hold.
+        set_property(GLOBAL APPEND PROPERTY CORVANE_PLUGINS ${target})
     endif()
 endfunction()

@@ -37,7 +37,9 @@ bool CQtPluginHost::AppendPluginCommand(int command, const std::string& name) {
 }
 
 void CQtPluginHost::ReleasePluginObjects(const CSharedLibrary& library) {
-    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    // Each widget is deleted here, also one the plug-in scheduled with deleteLater: flushing
+    // the scheduled deletions instead would delete the host's objects too, possibly while
+    // they are still on the call stack.
     std::vector<QPointer<QWidget>> left;
     for (QWidget* widget : QApplication::allWidgets())
         if (library.Contains(&typeid(*widget)))

@@ -12,9 +12,9 @@ class QMainWindow;
 // The main window's part of the plug-in host in Qt: the plug-in entries of the "&Plugins"
 // menu, and the clean-up before a plug-in library is unloaded.
 //
-// Clean-up: objects scheduled with deleteLater are deleted first (the plug-in may have
-// scheduled its windows so), then every widget whose class the library defines. Queued
-// events of deleted objects go with them (Qt removes them).
+// Clean-up: every widget whose class the library defines is deleted, also one the plug-in
+// only scheduled with deleteLater; queued events of a deleted object go with it (Qt removes
+// them).
 //
 // The window must outlive this object. Threads: the user-interface thread.
 class CQtPluginHost final : public CPluginHostWindow {

@@ -30,11 +30,11 @@
 // (CPluginTelegramEvent::Post) and handles it there.
 //
 // Unloading. In DestroyPlugIn the plug-in deletes its windows and every object whose code
-// lives in the library (delete, not deleteLater). The program then also deletes any widget
-// of the plug-in that is still there and any object the plug-in scheduled with deleteLater,
-// and unloads the library. Posting to a window only CPluginTelegramEvent (whose code stays in
-// the kit) keeps queued events harmless after the unload; do not register meta types of the
-// plug-in's own classes with Qt.
+// lives in the library (delete, not deleteLater). The program then deletes any widget of a
+// class of the plug-in that is still there (also one scheduled with deleteLater), with the
+// events queued for it, and unloads the library. Post to a window only CPluginTelegramEvent
+// (its code stays in the kit), and register no meta types of the plug-in's own classes with
+// Qt: nothing of the library may be reached after the unload.
 //
 // The program's side: InitCorvaneAPI fills a ModuleApiTable (module object, log lines, log
 // columns); plug-ins leave it and ModulCom's members undefined, and the dynamic loader binds

@@ -20,9 +20,9 @@ void CModulComHandOver::FillLogColumnText(const monitor::LogRow&,
                                           std::vector<std::pair<int, std::string>>& cells) {
     if (!m_plugins || m_plugins->Entries().empty())
         return;
+    // One list for all: a later plug-in's text for a column comes later and wins.
     LogColumnTextList list;
-    // By index: the list of plug-ins is not to change during the calls, but must not break
-    // the loop when it does.
+    // By index, so that a plug-in that changes the list of plug-ins cannot break the loop.
     for (std::size_t i = 0; i < m_plugins->Entries().size(); ++i)
         m_plugins->FillColumns(m_plugins->Entries()[i], list);
     for (LogColumnText& text : list)

@@ -1,6 +1,7 @@
 # Checks that the program's folder holds no shared library but those a user installs (the
 # program loads every "*.so" there as a possible plug-in):
 # cmake -DFOLDER=<folder> -DALLOWED=<name|name|...> -P CheckProgramFolder.cmake
+cmake_minimum_required(VERSION 3.25)
 string(REPLACE "|" ";" allowed "${ALLOWED}")
 file(GLOB libraries RELATIVE ${FOLDER} ${FOLDER}/*.so)
 set(unexpected "")

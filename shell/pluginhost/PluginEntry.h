@@ -15,14 +15,16 @@
 // while it is loaded. Move-only (it owns the library). Threads: the user-interface thread.
 class CPluginEntry {
 public:
-    bool m_bActive = false;     // InitPlugIn has been called
-    std::string m_sPath;        // absolute path of the plug-in file
-    std::string m_sName;        // as GetPluginInfo reported them
-    std::string m_sCreated;     // build date and time
-    std::string m_sVersion;     //
-    std::string m_sDescription; // with its 7-character "PAvX.Y " prefix
-    CSharedLibrary m_hModule;   // the loaded library, or none
-    int m_nCommandId = 0;       // menu command once the plug-in is in the menu, else 0
+    bool m_bActive = false; // InitPlugIn has been called
+    std::string m_sPath;    // absolute path of the plug-in file
+    // As GetPluginInfo reported them: unique among the entries; "Jan 13 2010 09:47:07"; the
+    // version; the description with its 7-character "PAvX.Y " prefix.
+    std::string m_sName;
+    std::string m_sCreated;
+    std::string m_sVersion;
+    std::string m_sDescription;
+    CSharedLibrary m_hModule; // the loaded library, or none
+    int m_nCommandId = 0;     // menu command once the plug-in is in the menu, else 0
 
     CPluginEntry() = default;
     explicit CPluginEntry(std::string path) : m_sPath(std::move(path)) {}

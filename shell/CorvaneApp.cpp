@@ -44,7 +44,10 @@ CCorvaneApp::CCorvaneApp(SCommandLineOptions options)
     m_handOver = std::make_unique<CModulComHandOver>(ModulCom::ref(nullptr));
     m_frame = std::make_unique<CMainFrame>(ModulCom::ref(nullptr), settings, *m_messages);
     m_frame->View().SetHandOver(m_handOver.get());
+    m_handOver->SetPluginManager(&m_frame->PluginManager());
     m_messages->SetParent(m_frame.get());
+    // Before the start-up update check (Run).
+    m_frame->AutoloadPlugins();
 }
 
 CCorvaneApp::~CCorvaneApp() {

@@ -3,11 +3,14 @@
 #include "shell/AboutBox.h"
 #include "shell/Artwork.h"
 #include "shell/CommandIds.h"
+#include "shell/DlgPluginSelect.h"
 #include "shell/HelpWindow.h"
+#include "shell/QtPluginHost.h"
 #include "shell/UpdateCheck.h"
 #include "shell/VersionInfo.h"
 #include "shell/modulcom/ApiLogView.h"
 #include "shell/modulcom/ModulCom.h"
+#include "shell/pluginhost/PluginManager.h"
 
 #include "sending/ui/SendDialogs.h"
 
@@ -53,6 +56,10 @@ CMainFrame::CMainFrame(CLinkwell& link, CSettingsStore& settings, CMessageServic
     BuildMenus();
     BuildToolBar();
     BuildAccelerators();
+    m_pluginHost = std::make_unique<CQtPluginHost>(*this, [this](int command, const QString& text) {
+        return NewAction(command, text, [this, command] { m_plugins->RunByCommand(command); });
+    });
+    m_plugins = std::make_unique<CPluginManager>(messages, *m_pluginHost);
     for (const auto& [command, action] : m_actions)
         if (IsPending(command))
             action->setEnabled(false);
@@ -72,6 +79,8 @@ CMainFrame::~CMainFrame() {
     // loop, and a half-destroyed window must not get events. After that neither the view nor
     // the dialogs may reach this window's commands.
     m_view->Shutdown();
+    // The plug-ins got the last telegrams; their windows may still use the view's log.
+    m_plugins->UnloadAll();
     disconnect(m_view, nullptr, this, nullptr);
     disconnect(m_sendDialogs, nullptr, this, nullptr);
     delete m_sendDialogs;
@@ -110,10 +119,6 @@ bool CMainFrame::IsPending(int command) {
         cmd::TB_TVIOLATION_OPTIONS,
         cmd::RECEIVING_TIMER,
         cmd::SCRIPTING,
-        cmd::LOAD_PLUGINS,
-        cmd::PLUGIN_MANAGER,
-        cmd::TB_LOAD_PLUGINS,
-        cmd::TB_PLUGIN_MANAGER,
         // No documents and no split panes in this program: the framework commands stay off.
         cmd::FILE_NEW,
         cmd::NEXT_PANE,
@@ -198,8 +203,10 @@ void CMainFrame::BuildMenus() {
         NewAction(cmd::SCRIPTING, QStringLiteral("Scripting (WARNING Experimental!)")));
 
     QMenu* plugins = bar->addMenu(QStringLiteral("&Plugins"));
-    plugins->addAction(NewAction(cmd::LOAD_PLUGINS, QStringLiteral("&Load Plug Ins")));
-    plugins->addAction(NewAction(cmd::PLUGIN_MANAGER, QStringLiteral("&Plugin Manager...")));
+    plugins->addAction(
+        NewAction(cmd::LOAD_PLUGINS, QStringLiteral("&Load Plug Ins"), [this] { LoadPlugins(); }));
+    plugins->addAction(NewAction(cmd::PLUGIN_MANAGER, QStringLiteral("&Plugin Manager..."),
+                                 [this] { ShowPluginManager(); }));
     plugins->addSeparator(); // the names of activated plug-ins follow
 
     QMenu* help = bar->addMenu(QStringLiteral("&Help"));
@@ -244,10 +251,12 @@ void CMainFrame::BuildToolBar() {
     })->setIcon(s->standardIcon(QStyle::SP_FileDialogContentsView));
     NewAction(cmd::TB_TVIOLATION_OPTIONS, QStringLiteral("TViolation options"))
         ->setIcon(s->standardIcon(QStyle::SP_FileDialogDetailedView));
-    NewAction(cmd::TB_LOAD_PLUGINS, QStringLiteral("Load plug-ins"))
-        ->setIcon(s->standardIcon(QStyle::SP_DialogOpenButton));
-    NewAction(cmd::TB_PLUGIN_MANAGER, QStringLiteral("Plugin manager"))
-        ->setIcon(s->standardIcon(QStyle::SP_FileDialogListView));
+    NewAction(cmd::TB_LOAD_PLUGINS, QStringLiteral("Load plug-ins"), [this] {
+        LoadPlugins();
+    })->setIcon(s->standardIcon(QStyle::SP_DialogOpenButton));
+    NewAction(cmd::TB_PLUGIN_MANAGER, QStringLiteral("Plugin manager"), [this] {
+        ShowPluginManager();
+    })->setIcon(s->standardIcon(QStyle::SP_FileDialogListView));
     NewAction(cmd::CONTEXT_HELP, QStringLiteral("Help"), [this] {
         OpenHelp();
     })->setIcon(artwork::HelpIcon());
@@ -429,4 +438,24 @@ void CMainFrame::ShowAboutBox() {
 
 void CMainFrame::StartUpdateCheck(bool window) {
     m_updateCheck->Start(window);
+}
+
+void CMainFrame::LoadPlugins() {
+    m_plugins->Discover();
+    m_plugins->ActivateAll();
+}
+
+void CMainFrame::AutoloadPlugins() {
+    if (m_settings.m_bAutoloadPlugins != 0)
+        LoadPlugins();
+}
+
+CDlgPluginSelect* CMainFrame::CreatePluginManagerDialog() {
+    return new CDlgPluginSelect(*m_plugins, this);
+}
+
+void CMainFrame::ShowPluginManager() {
+    CDlgPluginSelect* dialog = CreatePluginManagerDialog();
+    dialog->setAttribute(Qt::WA_DeleteOnClose);
+    dialog->open();
 }

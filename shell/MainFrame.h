@@ -18,8 +18,11 @@
 
 class CAboutBox;
 class CCorvaneView;
+class CDlgPluginSelect;
 class CHelpWindow;
 class CMonitorStatusBar;
+class CPluginManager;
+class CQtPluginHost;
 class CSendDialogs;
 class CUpdateCheck;
 class QAction;
@@ -38,6 +41,11 @@ class QToolBar;
 // its checks post their notice to the view, and the window ends the checks still running when
 // it is destroyed, before the view goes (see CUpdateCheck). The referenced link, settings and
 // message service must outlive the window. Threads: the user-interface thread.
+//
+// The window owns the plug-in manager: "&Load Plug Ins" and the "&Plugins" menu entries of
+// activated plug-ins (commands 40000 on) reach it here. When the window goes, after the view
+// has closed the link, every plug-in is unloaded (its windows and their queued events gone
+// first).
 class CMainFrame : public QMainWindow {
     Q_OBJECT
 
@@ -98,6 +106,18 @@ public:
     void StartUpdateCheck(bool window);
     CUpdateCheck& UpdateCheck() const { return *m_updateCheck; }
 
+    // The plug-in host; it looks for plug-ins in the program's folder.
+    CPluginManager& PluginManager() const { return *m_plugins; }
+    // "&Load Plug Ins": discovers the plug-ins, then activates all of them.
+    void LoadPlugins();
+    // At start-up: LoadPlugins when the setting m_bAutoloadPlugins is on.
+    void AutoloadPlugins();
+    // A new "Corvane Plugin Manager" dialog over this window (it discovers the plug-ins as it
+    // is made); the caller shows it.
+    CDlgPluginSelect* CreatePluginManagerDialog();
+    // "&Plugin Manager...": the dialog, modal to this window, without blocking the caller.
+    void ShowPluginManager();
+
 private:
     void BuildMenus();
     void BuildToolBar();
@@ -115,4 +135,6 @@ private:
     CHelpWindow* m_helpWindow = nullptr;
     QString m_programFolder;
     std::unique_ptr<CUpdateCheck> m_updateCheck;
+    std::unique_ptr<CQtPluginHost> m_pluginHost;
+    std::unique_ptr<CPluginManager> m_plugins;
 };

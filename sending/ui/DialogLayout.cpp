@@ -1,6 +1,6 @@
 #include "sending/ui/DialogLayout.h"
 
-#include "sending/ui/HexEntryField.h"
+#include "plugins/kit/HexEntryField.h"
 #include "sending/ui/NumberField.h"
 
 #include <QCheckBox>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "sending/HexEntryRules.h"
+#include "plugins/kit/HexEntryRules.h"
 
 #include "linkwell/Types.h"
 

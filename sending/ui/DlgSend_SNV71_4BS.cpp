@@ -4,10 +4,10 @@
 #include "sending/SendingTexts.h"
 #include "sending/ui/DialogLayout.h"
 #include "sending/ui/DialogToolTips.h"
-#include "sending/ui/HexEntryField.h"
 #include "sending/ui/NumberField.h"
 
 #include "monitor/ui/MessageService.h"
+#include "plugins/kit/HexEntryField.h"
 #include "shell/modulcom/ModulCom.h"
 
 #include <QCheckBox>

@@ -2,9 +2,9 @@
 
 #include "sending/SendingTexts.h"
 #include "sending/ui/DialogLayout.h"
-#include "sending/ui/HexEntryField.h"
 
 #include "monitor/ui/MessageService.h"
+#include "plugins/kit/HexEntryField.h"
 #include "shell/modulcom/ModulCom.h"
 
 #include <QCheckBox>

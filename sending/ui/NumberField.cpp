@@ -1,6 +1,6 @@
 #include "sending/ui/NumberField.h"
 
-#include "sending/HexEntryRules.h"
+#include "plugins/kit/HexEntryRules.h"
 
 #include <QRegularExpression>
 #include <QRegularExpressionValidator>

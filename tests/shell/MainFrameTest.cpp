@@ -186,11 +186,7 @@ private slots:
                                cmd::TVIOLATION_OPTIONS,
                                cmd::RECEIVING_TIMER,
                                536,
-                               cmd::LOAD_PLUGINS,
-                               cmd::PLUGIN_MANAGER,
                                cmd::TB_TVIOLATION_OPTIONS,
-                               cmd::TB_LOAD_PLUGINS,
-                               cmd::TB_PLUGIN_MANAGER,
                                cmd::FILE_NEW,
                                cmd::NEXT_PANE,
                                cmd::PREV_PANE};
@@ -200,6 +196,10 @@ private slots:
         }
         const int working[] = {cmd::OPEN_LOG_PATH,
                                cmd::OPEN_STAT_PATH,
+                               cmd::LOAD_PLUGINS,
+                               cmd::PLUGIN_MANAGER,
+                               cmd::TB_LOAD_PLUGINS,
+                               cmd::TB_PLUGIN_MANAGER,
                                cmd::APP_EXIT,
                                cmd::CLEAR_LOG_WINDOW,
                                cmd::CLEAR_LOG_AND_STAT,

@@ -1,8 +1,8 @@
 #pragma once
 // Finding and working the controls of the sending dialogs in tests.
 
+#include "plugins/kit/HexEntryField.h"
 #include "sending/ui/DialogLayout.h"
-#include "sending/ui/HexEntryField.h"
 #include "sending/ui/testing/ManualDialogTimers.h"
 
 #include <QAbstractButton>

@@ -5,7 +5,6 @@
 
 #include <cstring>
 
-int RunHexEntryFieldTest(int argc, char** argv);
 int RunTctDialogTest(int argc, char** argv);
 int RunSimulationDialogsTest(int argc, char** argv);
 int RunFreeEditorsTest(int argc, char** argv);
@@ -18,8 +17,7 @@ int main(int argc, char** argv) {
         const char* name;
         int (*run)(int, char**);
     };
-    const SClass classes[] = {{"HexEntryFieldTest", RunHexEntryFieldTest},
-                              {"TctDialogTest", RunTctDialogTest},
+    const SClass classes[] = {{"TctDialogTest", RunTctDialogTest},
                               {"SimulationDialogsTest", RunSimulationDialogsTest},
                               {"FreeEditorsTest", RunFreeEditorsTest},
                               {"SendDialogsTest", RunSendDialogsTest},

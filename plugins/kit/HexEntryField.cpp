@@ -1,4 +1,4 @@
-#include "sending/ui/HexEntryField.h"
+#include "plugins/kit/HexEntryField.h"
 
 #include <QAction>
 #include <QClipboard>

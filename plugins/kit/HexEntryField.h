@@ -1,6 +1,7 @@
 #pragma once
 
-#include "sending/HexEntryRules.h"
+#include "plugins/kit/HexEntryRules.h"
+#include "plugins/kit/pluginkit_export.h"
 
 #include "linkwell/Types.h"
 
@@ -19,7 +20,7 @@ class QMenu;
 // "Con&vert", which shows the value in the other base without changing the field's base.
 //
 // Thread affinity: the user-interface thread.
-class CHexEntryField : public QLineEdit {
+class PLUGINKIT_EXPORT CHexEntryField : public QLineEdit {
     Q_OBJECT
 
 public:

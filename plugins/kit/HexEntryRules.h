@@ -1,5 +1,7 @@
 #pragma once
 
+#include "plugins/kit/pluginkit_export.h"
+
 #include "linkwell/Types.h"
 
 #include <cstddef>
@@ -21,10 +23,10 @@ struct SHexEdit {
     std::string inserted;
 };
 
-// The rules of the numeric edit field of the sending dialogs, free of any toolkit:
-// reading and writing its value, filtering what is typed or pasted, and "Con&vert".
-// Stateless.
-class CHexEntryRules {
+// The rules of the numeric edit field of the sending dialogs and the plug-ins, free of any
+// toolkit: reading and writing its value, filtering what is typed or pasted, and
+// "Con&vert". Stateless.
+class PLUGINKIT_EXPORT CHexEntryRules {
 public:
     // Hexadecimal: after an optional leading "0x", the hexadecimal digits at the start;
     // decimal: the decimal digits at the start. Text that does not start with a number

@@ -1,4 +1,4 @@
-#include "sending/HexEntryRules.h"
+#include "plugins/kit/HexEntryRules.h"
 
 #include <algorithm>
 #include <cstdint>

@@ -1,6 +1,6 @@
 // The hex entry field as the user works it: typing, deleting, pasting and its context menu.
 
-#include "sending/ui/HexEntryField.h"
+#include "plugins/kit/HexEntryField.h"
 
 #include <QAction>
 #include <QClipboard>
@@ -108,9 +108,6 @@ private slots:
     }
 };
 
-int RunHexEntryFieldTest(int argc, char** argv) {
-    HexEntryFieldTest test;
-    return QTest::qExec(&test, argc, argv);
-}
+QTEST_MAIN(HexEntryFieldTest)
 
 #include "HexEntryFieldTest.moc"

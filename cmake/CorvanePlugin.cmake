@@ -1,0 +1,57 @@
+# corvane_add_plugin(<target>
+#     NAME <product name> VERSION <product version> DESCRIPTION <"PAv1.0 description">
+#     SOURCES <sources...> [LIBS <libraries...>] [TEST] [NO_PLUGIN_INFO])
+#
+# Builds a Corvane plug-in: the shared library "<target>.so". Its version record is compiled
+# in (the generated header "PluginVersion.h" defines kPluginVersion from NAME, VERSION,
+# DESCRIPTION and the build date and time) and, unless NO_PLUGIN_INFO, so is GetPluginInfo,
+# which answers from it. The plug-in links the plug-in kit and the serial link library;
+# InitCorvaneAPI and ModulCom stay undefined and are bound to the running program when it
+# loads the plug-in. Only the exports of CorvanePlugin.h are visible outside the library.
+#
+# Plug-ins land in the program's folder, where the program looks for them, and are installed
+# beside the program (the global property CORVANE_PLUGINS lists them). TEST plug-ins land in <build>/test-plugins instead (the program's folder
+# holds only what a user installs) and find the libraries of <build>/bin from anywhere.
+function(corvane_add_plugin target)
+    cmake_parse_arguments(ARG "TEST;NO_PLUGIN_INFO" "NAME;VERSION;DESCRIPTION" "SOURCES;LIBS"
+        ${ARGN})
+    if(NOT ARG_NAME OR NOT ARG_SOURCES)
+        message(FATAL_ERROR "corvane_add_plugin(${target}): NAME and SOURCES are required")
+    endif()
+    # The texts go into C string literals.
+    foreach(field NAME VERSION DESCRIPTION)
+        string(REPLACE "\\" "\\\\" text "${ARG_${field}}")
+        string(REPLACE "\"" "\\\"" text "${text}")
+        set(PLUGIN_${field} "${text}")
+    endforeach()
+    set(PLUGIN_TARGET ${target})
+    set(generated ${CMAKE_CURRENT_BINARY_DIR}/${target}_version)
+    configure_file(${CMAKE_CURRENT_FUNCTION_LIST_DIR}/PluginVersion.h.in
+        ${generated}/PluginVersion.h @ONLY)
+    set(sources ${ARG_SOURCES})
+    if(NOT ARG_NO_PLUGIN_INFO)
+        configure_file(${CMAKE_CURRENT_FUNCTION_LIST_DIR}/GetPluginInfo.cpp.in
+            ${generated}/GetPluginInfo.cpp @ONLY)
+        list(APPEND sources ${generated}/GetPluginInfo.cpp)
+    endif()
+
+    add_library(${target} MODULE ${sources})
+    set_target_properties(${target} PROPERTIES
+        PREFIX ""
+        AUTOMOC ON
+        CXX_VISIBILITY_PRESET hidden
+        VISIBILITY_INLINES_HIDDEN ON)
+    target_include_directories(${target} PRIVATE ${generated})
+    target_link_libraries(${target} PRIVATE pluginkit linkwell ${ARG_LIBS})
+    corvane_target_settings(${target})
+    if(ARG_TEST)
+        set_target_properties(${target} PROPERTIES
+            LIBRARY_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/test-plugins
+            BUILD_RPATH ${CMAKE_BINARY_DIR}/bin)
+    else()
+        include(GNUInstallDirs)
+        install(TARGETS ${target} LIBRARY DESTINATION ${CMAKE_INSTALL_BINDIR})
+        # What the program's folder may hold.
+        set_property(GLOBAL APPEND PROPERTY CORVANE_PLUGINS ${target})
+    endif()
+endfunction()

@@ -1,0 +1,121 @@
+// Plug-ins in the monitor's receive pipeline, against the module simulator: a plug-in's log
+// column is filled on every received line, and a plug-in that was found but not activated
+// still gets every telegram.
+
+#include "pluginhost/PluginTestSupport.h"
+
+#include "shell/MainFrame.h"
+#include "shell/ModulComHandOver.h"
+#include "shell/modulcom/ModulCom.h"
+#include "shell/pluginhost/PluginManager.h"
+
+#include "monitor/SettingsStore.h"
+#include "monitor/ui/CorvaneView.h"
+#include "monitor/ui/testing/ScriptedMessageService.h"
+
+#include "modulesim/FrameBuilder.h"
+#include "modulesim/ModuleSimulator.h"
+
+#include <QAction>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include <chrono>
+#include <cstdio>
+#include <memory>
+
+using namespace std::chrono_literals;
+
+class PluginSimulatorTest : public QObject {
+    Q_OBJECT
+
+private:
+    std::unique_ptr<plugintest::PluginFolder> m_plugins;
+    std::unique_ptr<QTemporaryDir> m_folder;
+    std::unique_ptr<modulesim::ModuleSimulator> m_sim;
+    std::unique_ptr<CSettingsStore> m_settings;
+    std::unique_ptr<CScriptedMessageService> m_messages;
+    std::unique_ptr<CModulComHandOver> m_handOver;
+    std::unique_ptr<CMainFrame> m_frame;
+
+    CCorvaneView& View() const { return m_frame->View(); }
+    const CLogListModel& Log() const { return View().LogList().Model(); }
+
+private slots:
+    void init() {
+        plugintest::Records().clear();
+        m_plugins = std::make_unique<plugintest::PluginFolder>();
+        m_folder = std::make_unique<QTemporaryDir>();
+        QVERIFY(m_folder->isValid());
+        modulesim::SimulatorOptions options; // no virtual senders: the test decides each frame
+        options.connectSettle = 0ms;
+        m_sim = std::make_unique<modulesim::ModuleSimulator>(options);
+        std::string error;
+        QVERIFY2(m_sim->start(&error), error.c_str());
+
+        QVERIFY(ModulCom::ref(nullptr).InitDevice("Serial"));
+        const std::string folder = m_folder->path().toStdString();
+        m_settings = std::make_unique<CSettingsStore>(folder + "/Corvane.ini", folder);
+        m_settings->m_sLogFilePath = folder + "/";
+        m_messages = std::make_unique<CScriptedMessageService>();
+        // As the program does: the window's plug-ins get what the monitor receives.
+        m_frame = std::make_unique<CMainFrame>(ModulCom::ref(nullptr), *m_settings, *m_messages);
+        m_frame->PluginManager().SetFolder(m_plugins->Path());
+        m_handOver = std::make_unique<CModulComHandOver>(ModulCom::ref(nullptr));
+        m_handOver->SetPluginManager(&m_frame->PluginManager());
+        View().SetHandOver(m_handOver.get());
+    }
+
+    void cleanup() {
+        m_frame.reset();
+        m_handOver.reset();
+        ModulCom::DeleteInstance();
+        m_sim.reset();
+        m_plugins.reset();
+    }
+
+    void receivedLinesCarryThePlugInsColumnAndEveryPlugInGetsTheTelegrams() {
+        m_plugins->AddPlugin("tp_alpha", "alpha.so");
+        m_plugins->AddPlugin("tp_columns", "columns.so");
+        CPluginManager& plugins = m_frame->PluginManager();
+        plugins.Discover();
+        QVERIFY(plugins.ActivateByName("Columns"));
+        m_frame->Action(40000)->trigger(); // the plug-in adds its column (and a line)
+        QCOMPARE(Log().ColumnTitle(13), QStringLiteral("Probe"));
+        QVERIFY(!plugins.FindByName("Alpha")->m_bActive);
+
+        View().PreselectPort(QString::fromStdString(m_sim->portPath()));
+        QVERIFY(View().Connect());
+        QVERIFY(m_sim->waitForPeer(10s));
+        const DWORD ids[] = {0x00123456, 0xFF800001, 0x00ABCDEF};
+        for (DWORD id : ids)
+            QVERIFY(m_sim->sendRaw(modulesim::buildRadioFrame({0x07, 0x08280B80, id, 0x00})));
+        QTRY_COMPARE_WITH_TIMEOUT(Log().LineCount(), 4, 10000);
+        View().Disconnect();
+
+        // The plug-in's own line, then one line per telegram with its column filled.
+        QCOMPARE(Log().ItemText(0, 1), QStringLiteral("PLUGIN"));
+        for (int line = 1; line <= 3; ++line) {
+            char id[16];
+            std::snprintf(id, sizeof id, "0x%X", static_cast<unsigned>(ids[line - 1]));
+            QCOMPARE(Log().ItemText(line, CLogList::COL_NR), QString::number(line + 1));
+            QCOMPARE(Log().ItemText(line, CLogList::COL_TYPE), QStringLiteral("RRT"));
+            QCOMPARE(Log().ItemText(line, CLogList::COL_ID), QString::fromLatin1(id));
+            QCOMPARE(Log().ItemText(line, 13), QStringLiteral("P-%1").arg(line));
+            QCOMPARE(Log().ItemText(line, 14), QStringLiteral("0xA5")); // the raw bytes follow
+            QCOMPARE(Log().ItemText(line, 15), QStringLiteral("0x5A"));
+        }
+
+        // Alpha was found but not activated: it is asked for its columns of each line (the
+        // later plug-in's text wins) and then gets the telegram of the line.
+        QCOMPARE(
+            plugintest::RecordsOf("Alpha:"),
+            (std::vector<std::string>{"Alpha:FillLogColumnText", "Alpha:TelReceived:0x123456",
+                                      "Alpha:FillLogColumnText", "Alpha:TelReceived:0xFF800001",
+                                      "Alpha:FillLogColumnText", "Alpha:TelReceived:0xABCDEF"}));
+        QVERIFY(m_messages->Messages().empty());
+    }
+};
+
+QTEST_MAIN(PluginSimulatorTest)
+#include "PluginSimulatorTest.moc"

@@ -2,7 +2,7 @@
 #include "updater/ui/QtUpdateUi.h"
 
 #include <QApplication>
-#include <QFontInfo>
+#include <QFontMetrics>
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
@@ -25,12 +25,31 @@ private slots:
                  QStringLiteral("Corvane 4.1.0.10\n****************\nDate: 13.01.2010\n\n"
                                 "What's new:\n\nFaster log.\nFixes."));
         QVERIFY(dialog.TextField()->isReadOnly());
-        QVERIFY(QFontInfo(dialog.TextField()->font()).fixedPitch());
+        // The '*' line must stand under the title: every character as wide as any other.
+        // Asked of the glyphs, not of the face's fixed-pitch flag, which fontconfig leaves
+        // unset for some monospaced faces.
+        const QFontMetrics metrics = dialog.TextField()->fontMetrics();
+        QCOMPARE(metrics.horizontalAdvance(QLatin1Char('i')),
+                 metrics.horizontalAdvance(QLatin1Char('W')));
         QCOMPARE(dialog.TextField()->font().pointSize(), 10);
         QCOMPARE(dialog.UrlField()->text(), QStringLiteral("https://example.invalid/corvane"));
         QVERIFY(dialog.UrlField()->isReadOnly());
         QCOMPARE(dialog.VisitButton()->text(), QStringLiteral("Visit update site"));
         QCOMPARE(dialog.CancelButton()->text(), QStringLiteral("Cancel"));
+    }
+
+    // A machine where the usual typewriter face name leads to a proportional face: the news
+    // field must stay fixed-pitch all the same.
+    void newsFieldIsFixedPitchWhereNamedFacesAreProportional() {
+        const QString named = QStringLiteral("Courier New");
+        QFont::insertSubstitutions(named,
+                                   {QStringLiteral("DejaVu Sans"), QStringLiteral("Nimbus Sans"),
+                                    QStringLiteral("Noto Sans")});
+        const CUpdateDialog dialog({"Corvane", "4.1.0.10", "", "", "news"}, nullptr);
+        QFont::removeSubstitutions(named);
+        const QFontMetrics metrics = dialog.TextField()->fontMetrics();
+        QCOMPARE(metrics.horizontalAdvance(QLatin1Char('i')),
+                 metrics.horizontalAdvance(QLatin1Char('W')));
     }
 
     void visitOpensTheSiteAndStaysOpen() {

@@ -46,10 +46,11 @@ private slots:
                                    {QStringLiteral("DejaVu Sans"), QStringLiteral("Nimbus Sans"),
                                     QStringLiteral("Noto Sans")});
         const CUpdateDialog dialog({"Corvane", "4.1.0.10", "", "", "news"}, nullptr);
-        QFont::removeSubstitutions(named);
         const QFontMetrics metrics = dialog.TextField()->fontMetrics();
-        QCOMPARE(metrics.horizontalAdvance(QLatin1Char('i')),
-                 metrics.horizontalAdvance(QLatin1Char('W')));
+        const int narrow = metrics.horizontalAdvance(QLatin1Char('i'));
+        const int wide = metrics.horizontalAdvance(QLatin1Char('W'));
+        QFont::removeSubstitutions(named);
+        QCOMPARE(narrow, wide);
     }
 
     void visitOpensTheSiteAndStaysOpen() {

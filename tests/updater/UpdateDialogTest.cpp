@@ -8,6 +8,7 @@
 #include <QPushButton>
 #include <QSignalSpy>
 #include <QTest>
+#include <QTimer>
 
 using updater::CQtUpdateUi;
 using updater::CUpdateDialog;
@@ -87,6 +88,35 @@ private slots:
         emit dialog.VisitButton()->clicked();
         QCOMPARE(opened, 0);
         QCOMPARE(dialog.UrlField()->text(), url);
+    }
+
+    // The error box of a failed "-gui" check, shown by the program's message service; for
+    // automated runs it closes itself like the other windows.
+    void errorBoxShowsTheFailureAndClosesForAutomatedRuns() {
+        qputenv("RENEWER_AUTOCLOSE_MS", "300");
+        int argc = 1;
+        char name[] = "renewer";
+        char* argv[] = {name, nullptr};
+        CQtUpdateUi ui(argc, argv);
+        QString title;
+        QString text;
+        QMessageBox::Icon icon = QMessageBox::NoIcon;
+        QTimer::singleShot(50, [&] {
+            if (auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget())) {
+                title = box->windowTitle();
+                text = box->text();
+                icon = box->icon();
+            }
+        });
+        const EMessageAnswer answer =
+            ui.Show({"Renewer", "ERROR: Checking for update http://x.invalid/Corvane.xml\n\nwhy",
+                     EMessageIcon::Error, EMessageButtons::Ok, std::nullopt});
+        qunsetenv("RENEWER_AUTOCLOSE_MS");
+        QCOMPARE(answer, EMessageAnswer::Ok);
+        QCOMPARE(title, QStringLiteral("Renewer"));
+        QCOMPARE(text,
+                 QStringLiteral("ERROR: Checking for update http://x.invalid/Corvane.xml\n\nwhy"));
+        QCOMPARE(icon, QMessageBox::Critical);
     }
 
     void latestVersionBox() {

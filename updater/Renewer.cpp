@@ -11,11 +11,11 @@
 
 namespace updater {
 
-CRenewer::CRenewer(IDownloader& downloader, IUpdateUi& ui, std::ostream& out,
-                   std::ostream& diagnostics, std::string programFolder,
+CRenewer::CRenewer(IDownloader& downloader, IUpdateUi& ui, CMessageService& messages,
+                   std::ostream& out, std::ostream& diagnostics, CRenewerFolders folders,
                    std::function<std::time_t()> now)
-    : m_downloader(downloader), m_ui(ui), m_out(out), m_diagnostics(diagnostics),
-      m_programFolder(std::move(programFolder)), m_now(std::move(now)) {}
+    : m_downloader(downloader), m_ui(ui), m_messages(messages), m_out(out),
+      m_diagnostics(diagnostics), m_folders(std::move(folders)), m_now(std::move(now)) {}
 
 int CRenewer::Run(const std::vector<std::string>& args) {
     const std::optional<CCommandLine> line = CCommandLine::Parse(args);
@@ -29,35 +29,34 @@ int CRenewer::Run(const std::vector<std::string>& args) {
         Print(CUpdateMessages::FrameworkFailed());
         return EXIT_FAILED;
     }
+    const bool gui = line->Gui();
     const std::string& appName = line->AppName();
     const std::string baseUrl = ReadBaseUrl(appName);
     if (baseUrl.empty()) {
-        Print(CUpdateMessages::NoBaseUrl(appName));
-        return EXIT_FAILED;
+        return Fail(gui, CUpdateMessages::NoBaseUrl(appName));
     }
     const std::string url = baseUrl + appName + ".xml";
-    const std::string localPath = PathInFolder(appName + ".xml");
 
     Print(CUpdateMessages::Banner());
-    if (!ObtainDescription(url, localPath, line->Force())) {
-        Print(CUpdateMessages::DownloadFailed(url));
-        return EXIT_FAILED;
+    std::string localPath;
+    std::string error;
+    if (!ObtainDescription(url, appName + ".xml", line->Force(), localPath, error)) {
+        return Fail(gui, CUpdateMessages::DownloadFailed(url), error);
     }
     const std::optional<CUpdateRecord> record = CUpdateDescription::Load(localPath);
     if (!record) {
-        Print(CUpdateMessages::LoadFailed(localPath));
-        return EXIT_FAILED;
+        return Fail(gui, CUpdateMessages::LoadFailed(localPath));
     }
 
     if (CVersionNumber::Compare(record->version, line->AppVersion()) <= 0) {
-        if (line->Gui()) {
+        if (gui) {
             m_ui.ShowLatest(*record);
         } else {
             Print(CUpdateMessages::LatestVersion(record->name));
         }
         return EXIT_LATEST;
     }
-    if (line->Gui()) {
+    if (gui) {
         m_ui.ShowUpdate(*record);
     } else {
         Print(CUpdateMessages::NewUpdate(record->name));
@@ -66,14 +65,18 @@ int CRenewer::Run(const std::vector<std::string>& args) {
 }
 
 std::string CRenewer::PathInFolder(const std::string& fileName) const {
-    if (!m_programFolder.empty() && m_programFolder.back() == '/') {
-        return m_programFolder + fileName;
+    return PathIn(m_folders.ProgramFolder(), fileName);
+}
+
+std::string CRenewer::PathIn(const std::string& folder, const std::string& fileName) {
+    if (!folder.empty() && folder.back() == '/') {
+        return folder + fileName;
     }
-    return m_programFolder + "/" + fileName;
+    return folder + "/" + fileName;
 }
 
 std::string CRenewer::ReadBaseUrl(const std::string& appName) const {
-    if (m_programFolder.empty()) {
+    if (m_folders.ProgramFolder().empty()) {
         return std::string();
     }
     CIniFile settings(PathInFolder(SETTINGS_FILE));
@@ -83,17 +86,30 @@ std::string CRenewer::ReadBaseUrl(const std::string& appName) const {
     return settings.GetPrivateProfileString(appName, BASE_URL_KEY, "", BASE_URL_BUFFER);
 }
 
-bool CRenewer::ObtainDescription(const std::string& url, const std::string& localPath, bool force) {
+bool CRenewer::ObtainDescription(const std::string& url, const std::string& fileName, bool force,
+                                 std::string& localPath, std::string& error) {
+    const std::string folder = m_folders.CopyFolder(error);
+    if (folder.empty()) {
+        return false;
+    }
+    localPath = PathIn(folder, fileName);
     if (!force && CDescriptionCache::IsFromToday(localPath, m_now())) {
         return true;
     }
-    std::string error;
-    if (!m_downloader.Download(url, localPath, error)) {
-        m_diagnostics << CUpdateMessages::TOOL_NAME << ": " << error << '\n';
+    return m_downloader.Download(url, localPath, error);
+}
+
+int CRenewer::Fail(bool gui, const std::string& message, const std::string& reason) {
+    Print(message);
+    if (!reason.empty()) {
+        m_diagnostics << CUpdateMessages::TOOL_NAME << ": " << reason << '\n';
         m_diagnostics.flush();
-        return false;
     }
-    return true;
+    if (gui) {
+        m_messages.ShowBox(CUpdateMessages::TOOL_NAME, CUpdateMessages::FailureBox(message, reason),
+                           EMessageIcon::Error);
+    }
+    return EXIT_FAILED;
 }
 
 void CRenewer::Print(const std::string& text) {

@@ -35,6 +35,14 @@ std::string CUpdateMessages::NewUpdate(const std::string& productName) {
     return "New update is available for " + productName + "!\n";
 }
 
+std::string CUpdateMessages::FailureBox(const std::string& message, const std::string& reason) {
+    std::string text = message;
+    while (!text.empty() && (text.back() == '\n' || text.back() == '\r')) {
+        text.pop_back();
+    }
+    return reason.empty() ? text : text + "\n\n" + reason;
+}
+
 std::string CUpdateMessages::LatestVersionBox(const std::string& productName) {
     return "You are using the latest version of " + productName;
 }

@@ -23,6 +23,10 @@ public:
     static std::string LatestVersion(const std::string& productName);
     static std::string NewUpdate(const std::string& productName);
 
+    // The error box of "-gui" mode: a console message without its line break, followed
+    // by the reason (when there is one) after an empty line.
+    static std::string FailureBox(const std::string& message, const std::string& reason);
+
     // The message box text when the newest version is installed (its caption is
     // TOOL_NAME).
     static std::string LatestVersionBox(const std::string& productName);

@@ -8,6 +8,8 @@
 
 #include <cstdlib>
 
+#include <sys/stat.h>
+
 using monitor_test::ReadFile;
 using monitor_test::TempDir;
 using monitor_test::WriteFile;
@@ -39,11 +41,81 @@ protected:
 };
 
 TEST_F(CurlDownloaderTest, CompleteBodyReplacesTheCopy) {
-    const std::string body = "<update>" + std::string(40000, 'x') + "</update>";
+    const std::string body = "<update>" + std::string(20000, 'x') + "</update>";
     server.Set("/Corvane.xml", CLocalHttpServer::Ok(body));
     EXPECT_TRUE(downloader.Download(Url("/Corvane.xml"), Target(), error)) << error;
     EXPECT_EQ(ReadFile(Target()), body);
     ExpectOnlyTarget();
+}
+
+// A body is kept up to the largest description that can be loaded; one byte more, or a
+// huge body, is stopped, whether the server announces its length or not.
+TEST_F(CurlDownloaderTest, BodyPastTheSizeLimitIsStopped) {
+    constexpr std::size_t limit = CCurlDownloader::DEFAULT_MAX_BYTES;
+    ASSERT_EQ(limit, 32768u);
+    const struct {
+        std::size_t size;
+        bool announced;
+        bool kept;
+    } cases[] = {
+        {limit, true, true},       {limit, false, true},       {limit + 1, true, false},
+        {limit + 1, false, false}, {1024 * 1024, true, false}, {1024 * 1024, false, false},
+    };
+    for (const auto& c : cases) {
+        const std::string body(c.size, 'z');
+        server.Set("/Corvane.xml",
+                   c.announced ? CLocalHttpServer::Ok(body) : CLocalHttpServer::Unannounced(body));
+        WriteFile(Target(), "old copy");
+        error.clear();
+        const bool done = downloader.Download(Url("/Corvane.xml"), Target(), error);
+        const std::string what = std::to_string(c.size) + (c.announced ? " announced" : "");
+        EXPECT_EQ(done, c.kept) << what << ": " << error;
+        EXPECT_EQ(ReadFile(Target()), c.kept ? body : "old copy") << what;
+        if (!c.kept) {
+            EXPECT_NE(error.find("larger than 32768 bytes"), std::string::npos) << error;
+        }
+        ExpectOnlyTarget();
+    }
+}
+
+// Nothing but web addresses is read: no local file (not even a named pipe, which would
+// block), and no other network service, which must not even see a connection.
+TEST_F(CurlDownloaderTest, OtherSchemesAreRefused) {
+    CLocalHttpServer other;
+    ASSERT_NE(other.Port(), 0);
+    const std::string elsewhere = "://127.0.0.1:" + std::to_string(other.Port()) + "/Corvane.xml";
+    WriteFile(dir.File("site.xml"), "<update><version>9.9.9.9</version></update>");
+    ASSERT_EQ(::mkfifo(dir.File("pipe.xml").c_str(), 0600), 0);
+    // Short timeouts: a service that is reached must not hold the test for long.
+    CCurlDownloader quick(std::chrono::seconds(2), std::chrono::seconds(3));
+    for (const std::string& url :
+         {"file://" + dir.File("site.xml"), "file://" + dir.File("pipe.xml"), "ftp" + elsewhere,
+          "FTPS" + elsewhere, "dict" + elsewhere, "gopher" + elsewhere, "telnet" + elsewhere}) {
+        error.clear();
+        EXPECT_FALSE(quick.Download(url, Target(), error)) << url;
+        EXPECT_NE(error.find("only http:// and https:// addresses"), std::string::npos) << error;
+        EXPECT_EQ(ReadFile(Target()), "old copy") << url;
+    }
+    EXPECT_EQ(other.Connections(), 0);
+    EXPECT_EQ(dir.Entries(), (std::vector<std::string>{"Corvane.xml", "pipe.xml", "site.xml"}));
+}
+
+TEST_F(CurlDownloaderTest, RedirectsToOtherSchemesAreNotFollowed) {
+    CLocalHttpServer other;
+    ASSERT_NE(other.Port(), 0);
+    const std::string elsewhere = "://127.0.0.1:" + std::to_string(other.Port()) + "/Corvane.xml";
+    WriteFile(dir.File("site.xml"), "<update><version>9.9.9.9</version></update>");
+    CCurlDownloader quick(std::chrono::seconds(2), std::chrono::seconds(3));
+    for (const std::string& location :
+         {"ftp" + elsewhere, "ftps" + elsewhere, "file://" + dir.File("site.xml")}) {
+        server.Set("/Corvane.xml", CLocalHttpServer::Redirect(location));
+        error.clear();
+        EXPECT_FALSE(quick.Download(Url("/Corvane.xml"), Target(), error)) << location;
+        EXPECT_NE(error.find("redirects to " + location), std::string::npos) << error;
+        EXPECT_EQ(ReadFile(Target()), "old copy") << location;
+    }
+    EXPECT_EQ(other.Connections(), 0);
+    EXPECT_EQ(dir.Entries(), (std::vector<std::string>{"Corvane.xml", "site.xml"}));
 }
 
 TEST_F(CurlDownloaderTest, RedirectsAreFollowed) {

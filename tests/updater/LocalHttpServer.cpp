@@ -106,6 +106,7 @@ void CLocalHttpServer::Serve() {
         if (connection < 0) {
             continue;
         }
+        ++m_connections;
         Handle(connection);
         ::shutdown(connection, SHUT_WR);
         ::close(connection);
@@ -158,8 +159,10 @@ void CLocalHttpServer::Handle(int connection) {
     }
     std::string head = "HTTP/1.1 " + std::to_string(response.status) + " " +
                        Reason(response.status) + "\r\n" + "Content-Type: application/xml\r\n" +
-                       "Content-Length: " + std::to_string(response.body.size()) + "\r\n" +
                        "Connection: close\r\n";
+    if (response.mode != Mode::NoLength) {
+        head += "Content-Length: " + std::to_string(response.body.size()) + "\r\n";
+    }
     if (!response.location.empty()) {
         head += "Location: " + response.location + "\r\n";
     }

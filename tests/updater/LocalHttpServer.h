@@ -10,13 +10,15 @@
 namespace updater_test {
 
 // A tiny HTTP/1.1 server on 127.0.0.1 with an ephemeral port, serving canned responses
-// from its own thread, one connection at a time. Unknown paths get 404.
+// from its own thread, one connection at a time. Unknown paths get 404. It also stands for
+// any other service on a port: Connections() tells whether a client connected at all.
 class CLocalHttpServer {
 public:
     enum class Mode {
-        Normal,  // status, headers and the whole body
-        CutBody, // announces the whole body, sends half of it and closes the connection
-        Silent,  // reads the request and never answers (until the server stops)
+        Normal,   // status, headers and the whole body
+        CutBody,  // announces the whole body, sends half of it and closes the connection
+        Silent,   // reads the request and never answers (until the server stops)
+        NoLength, // the whole body without announcing its length, ended by closing
     };
     struct Response {
         int status = 200;
@@ -41,6 +43,11 @@ public:
         response.mode = Mode::CutBody;
         return response;
     }
+    static Response Unannounced(std::string body) {
+        Response response = Ok(std::move(body));
+        response.mode = Mode::NoLength;
+        return response;
+    }
     static Response Silent() {
         Response response;
         response.mode = Mode::Silent;
@@ -63,6 +70,8 @@ public:
     void Set(const std::string& path, Response response);
     // Number of requests seen for `path`.
     int Requests(const std::string& path) const;
+    // Number of connections accepted, whatever was (or was not) sent on them.
+    int Connections() const { return m_connections; }
 
 private:
     void Serve();
@@ -71,6 +80,7 @@ private:
     int m_listen = -1;
     int m_port = 0;
     std::atomic<bool> m_stop{false};
+    std::atomic<int> m_connections{0};
     std::thread m_thread;
     mutable std::mutex m_mutex;
     std::map<std::string, Response> m_responses;

@@ -2,8 +2,10 @@
 
 #include <cerrno>
 #include <csignal>
+#include <optional>
 
 #include <fcntl.h>
+#include <grp.h>
 #include <poll.h>
 #include <spawn.h>
 #include <sys/wait.h>
@@ -41,11 +43,69 @@ std::vector<char*> Pointers(std::vector<std::string>& texts) {
     return pointers;
 }
 
-} // namespace
+// The user a child runs as; none: the parent's.
+struct SUser {
+    uid_t uid;
+    gid_t gid;
+};
 
-SProgramResult RunProgram(const std::string& program, const std::vector<std::string>& args,
-                          const std::vector<std::string>& environment,
-                          std::chrono::milliseconds timeout) {
+// Starts the child with standard input from /dev/null and both output streams into the
+// pipes. Async-signal-safe calls only after fork(): the test may run threads.
+pid_t Start(const std::string& program, std::vector<char*>& argv, std::vector<char*>& envp, int out,
+            int err, const std::optional<SUser>& user) {
+    if (!user) {
+        posix_spawn_file_actions_t actions;
+        posix_spawn_file_actions_init(&actions);
+        posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
+        posix_spawn_file_actions_adddup2(&actions, out, 1);
+        posix_spawn_file_actions_adddup2(&actions, err, 2);
+        pid_t pid = -1;
+        const int spawned =
+            ::posix_spawn(&pid, program.c_str(), &actions, nullptr, argv.data(), envp.data());
+        posix_spawn_file_actions_destroy(&actions);
+        return spawned == 0 ? pid : -1;
+    }
+    int ready[2] = {-1, -1};
+    if (::pipe2(ready, O_CLOEXEC) != 0) {
+        return -1;
+    }
+    const pid_t pid = ::fork();
+    if (pid == 0) {
+        const int input = ::open("/dev/null", O_RDONLY);
+        if (input < 0 || ::dup2(input, 0) < 0 || ::dup2(out, 1) < 0 || ::dup2(err, 2) < 0 ||
+            ::setgroups(0, nullptr) != 0 || ::setgid(user->gid) != 0 || ::setuid(user->uid) != 0) {
+            const char failed = 1;
+            [[maybe_unused]] const ssize_t told = ::write(ready[1], &failed, 1);
+            ::_exit(127);
+        }
+        ::execve(program.c_str(), argv.data(), envp.data());
+        const char failed = 1;
+        [[maybe_unused]] const ssize_t told = ::write(ready[1], &failed, 1);
+        ::_exit(127);
+    }
+    ::close(ready[1]);
+    if (pid < 0) {
+        ::close(ready[0]);
+        return -1;
+    }
+    // The write end closes on exec: no byte means the program runs.
+    char failed = 0;
+    ssize_t got = 0;
+    while ((got = ::read(ready[0], &failed, 1)) < 0 && errno == EINTR) {
+    }
+    ::close(ready[0]);
+    if (got > 0) {
+        int status = 0;
+        while (::waitpid(pid, &status, 0) < 0 && errno == EINTR) {
+        }
+        return -1;
+    }
+    return pid;
+}
+
+SProgramResult Run(const std::string& program, const std::vector<std::string>& args,
+                   const std::vector<std::string>& environment, std::chrono::milliseconds timeout,
+                   const std::optional<SUser>& user) {
     SProgramResult result;
     int outPipe[2] = {-1, -1};
     int errPipe[2] = {-1, -1};
@@ -63,18 +123,10 @@ SProgramResult RunProgram(const std::string& program, const std::vector<std::str
     std::vector<char*> argv = Pointers(argTexts);
     std::vector<char*> envp = Pointers(envTexts);
 
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
-    posix_spawn_file_actions_adddup2(&actions, outPipe[1], 1);
-    posix_spawn_file_actions_adddup2(&actions, errPipe[1], 2);
-    pid_t pid = -1;
-    const int spawned =
-        ::posix_spawn(&pid, program.c_str(), &actions, nullptr, argv.data(), envp.data());
-    posix_spawn_file_actions_destroy(&actions);
+    const pid_t pid = Start(program, argv, envp, outPipe[1], errPipe[1], user);
     ::close(outPipe[1]);
     ::close(errPipe[1]);
-    if (spawned != 0) {
+    if (pid < 0) {
         ::close(outPipe[0]);
         ::close(errPipe[0]);
         return result;
@@ -121,6 +173,21 @@ SProgramResult RunProgram(const std::string& program, const std::vector<std::str
     }
     result.exitStatus = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
     return result;
+}
+
+} // namespace
+
+SProgramResult RunProgram(const std::string& program, const std::vector<std::string>& args,
+                          const std::vector<std::string>& environment,
+                          std::chrono::milliseconds timeout) {
+    return Run(program, args, environment, timeout, std::nullopt);
+}
+
+SProgramResult RunProgramAs(uid_t uid, gid_t gid, const std::string& program,
+                            const std::vector<std::string>& args,
+                            const std::vector<std::string>& environment,
+                            std::chrono::milliseconds timeout) {
+    return Run(program, args, environment, timeout, SUser{uid, gid});
 }
 
 } // namespace updater_test

@@ -4,6 +4,8 @@
 #include <string>
 #include <vector>
 
+#include <sys/types.h>
+
 namespace updater_test {
 
 struct SProgramResult {
@@ -20,5 +22,13 @@ struct SProgramResult {
 SProgramResult RunProgram(const std::string& program, const std::vector<std::string>& args,
                           const std::vector<std::string>& environment,
                           std::chrono::milliseconds timeout = std::chrono::seconds(90));
+
+// The same as another user: the child gives up the administrator's rights (no
+// supplementary groups, `gid`, `uid`) before it runs `program`. Needs the administrator;
+// `started` is false when the change of user fails.
+SProgramResult RunProgramAs(uid_t uid, gid_t gid, const std::string& program,
+                            const std::vector<std::string>& args,
+                            const std::vector<std::string>& environment,
+                            std::chrono::milliseconds timeout = std::chrono::seconds(90));
 
 } // namespace updater_test

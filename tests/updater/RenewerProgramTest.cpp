@@ -20,6 +20,7 @@ using monitor_test::TempDir;
 using monitor_test::WriteFile;
 using updater_test::CLocalHttpServer;
 using updater_test::RunProgram;
+using updater_test::RunProgramAs;
 using updater_test::SProgramResult;
 
 namespace {
@@ -139,6 +140,16 @@ TEST_F(RenewerProgramTest, UpperCaseGuiFlagReportsInWindowsNotOnTheConsole) {
     EXPECT_EQ(AfterBanner(latest), "");
 }
 
+// A failed check from the menu shows its error box; for automated runs it closes itself.
+TEST_F(RenewerProgramTest, GuiFailureReportsAndEnds) {
+    server.Set("/updates/Corvane.xml", CLocalHttpServer::Status(404, "<html>gone</html>"));
+    const SProgramResult result =
+        Run({"Corvane", "4.1.0.2", "-gui", "-force"}, {"RENEWER_AUTOCLOSE_MS=200"});
+    EXPECT_EQ(result.exitStatus, kFailed);
+    EXPECT_EQ(AfterBanner(result), "ERROR: Checking for update " + Url() + "\n");
+    EXPECT_NE(result.err.find("HTTP status 404"), std::string::npos) << result.err;
+}
+
 TEST_F(RenewerProgramTest, GuiModeWithoutUsableDisplayFailsCleanly) {
     const std::vector<std::string> noDisplay{"QT_QPA_PLATFORM=no-such-platform"};
     const SProgramResult gui = Run({"Corvane", "4.1.0.2", "-GUI"}, noDisplay);
@@ -189,12 +200,108 @@ TEST_F(RenewerProgramTest, FailedDownloadsKeepTheOldCopy) {
 }
 
 TEST_F(RenewerProgramTest, DescriptionOf40000BytesIsNotLoaded) {
+    // Today's local copy of that size (put there by hand, say) is read and refused.
     const std::string padded = Description("4.1.0.10") + "<!--" + std::string(40000, 'x') + "-->";
-    server.Set("/updates/Corvane.xml", CLocalHttpServer::Ok(padded.substr(0, 40000)));
+    WriteFile(LocalCopy(), padded.substr(0, 40000));
     const SProgramResult result = Run({"Corvane", "4.1.0.2"});
     EXPECT_EQ(result.exitStatus, kFailed);
     EXPECT_EQ(AfterBanner(result), "ERROR: Failed to load " + LocalCopy() + "\n");
-    EXPECT_EQ(ReadFile(LocalCopy()).size(), 40000u);
+    EXPECT_EQ(Downloads(), 0);
+}
+
+// A body past the size a description may have is stopped while it arrives: the previous
+// copy stays and no partial file is left, whether the server announces the size or not.
+TEST_F(RenewerProgramTest, OversizedDownloadsAreStoppedAndKeepTheOldCopy) {
+    const std::string padded =
+        Description("4.1.0.10") + "<!--" + std::string(1024 * 1024, 'x') + "-->";
+    const CLocalHttpServer::Response cases[] = {
+        CLocalHttpServer::Ok(padded.substr(0, 40000)),
+        CLocalHttpServer::Ok(padded.substr(0, 1024 * 1024)),
+        CLocalHttpServer::Unannounced(padded.substr(0, 1024 * 1024)),
+    };
+    for (const CLocalHttpServer::Response& response : cases) {
+        MakeLocalCopyOld(Description("4.1.0.2"));
+        server.Set("/updates/Corvane.xml", response);
+        const SProgramResult result = Run({"Corvane", "4.1.0.2"});
+        EXPECT_EQ(result.exitStatus, kFailed) << response.body.size();
+        EXPECT_EQ(AfterBanner(result), "ERROR: Checking for update " + Url() + "\n");
+        EXPECT_NE(result.err.find("larger than 32768 bytes"), std::string::npos) << result.err;
+        EXPECT_EQ(ReadFile(LocalCopy()), Description("4.1.0.2"));
+        EXPECT_EQ(dir.Entries(),
+                  (std::vector<std::string>{"Corvane.xml", "Renewer.ini", "renewer"}));
+    }
+}
+
+// Only web addresses are fetched: a file:// BaseURL (even one naming a named pipe, which
+// would block the check) and a redirect to ftp:// are refused, and the refused service
+// never sees a connection.
+TEST_F(RenewerProgramTest, OtherSchemesAndRedirectsToThemAreRefused) {
+    CLocalHttpServer other;
+    ASSERT_NE(other.Port(), 0);
+    const TempDir site;
+    WriteFile(site.File("Corvane.xml"), Description("4.1.0.10"));
+    ASSERT_EQ(::mkdir(site.File("pipe").c_str(), 0700), 0);
+    ASSERT_EQ(::mkfifo(site.File("pipe/Corvane.xml").c_str(), 0600), 0);
+    const std::string ftp = "ftp://127.0.0.1:" + std::to_string(other.Port()) + "/Corvane.xml";
+    server.Set("/moved/Corvane.xml", CLocalHttpServer::Redirect(ftp));
+    const struct {
+        std::string baseUrl;
+        const char* reason;
+    } cases[] = {
+        {"file://" + site.Path() + "/", "only http:// and https:// addresses"},
+        {"file://" + site.Path() + "/pipe/", "only http:// and https:// addresses"},
+        {server.Origin() + "/moved/", "redirects to ftp://"},
+    };
+    for (const auto& c : cases) {
+        MakeLocalCopyOld(Description("4.1.0.2"));
+        WriteFile(folder + "/Renewer.ini", "[Corvane]\nBaseURL=" + c.baseUrl + "\n");
+        const SProgramResult result = Run({"Corvane", "4.1.0.2", "-force"});
+        EXPECT_EQ(result.exitStatus, kFailed) << c.baseUrl;
+        EXPECT_EQ(AfterBanner(result), "ERROR: Checking for update " + c.baseUrl + "Corvane.xml\n");
+        EXPECT_NE(result.err.find(c.reason), std::string::npos) << result.err;
+        EXPECT_EQ(ReadFile(LocalCopy()), Description("4.1.0.2"));
+    }
+    EXPECT_EQ(other.Connections(), 0);
+}
+
+// Installed by the administrator, run by a user: the program's folder is not the user's to
+// write, so the copy goes to the user's cache folder. As the administrator the test runs
+// the program as the unprivileged "nobody" (whom no permission bits let in); otherwise as
+// itself, in a folder it made read-only.
+TEST_F(RenewerProgramTest, UserWhoCannotWriteTheProgramFolderKeepsTheCopyInTheCache) {
+    constexpr uid_t kNobody = 65534;
+    const bool administrator = ::geteuid() == 0;
+    const TempDir cacheHome;
+    ASSERT_EQ(::chmod(folder.c_str(), administrator ? 0755 : 0555), 0);
+    if (administrator) {
+        ASSERT_EQ(::chmod(cacheHome.Path().c_str(), 0700), 0);
+        ASSERT_EQ(::chown(cacheHome.Path().c_str(), kNobody, kNobody), 0);
+    }
+    const auto runAsUser = [&](const std::vector<std::string>& args) {
+        std::vector<std::string> environment{"QT_QPA_PLATFORM=offscreen", "RENEWER_AUTOCLOSE_MS",
+                                             "no_proxy=127.0.0.1", "NO_PROXY=127.0.0.1",
+                                             "XDG_CACHE_HOME=" + cacheHome.Path()};
+        SProgramResult result = administrator
+                                    ? RunProgramAs(kNobody, kNobody, program, args, environment)
+                                    : RunProgram(program, args, environment);
+        EXPECT_TRUE(result.started);
+        EXPECT_FALSE(result.timedOut);
+        return result;
+    };
+    const std::string cachedCopy = cacheHome.Path() + "/renewer/Corvane.xml";
+
+    const SProgramResult first = runAsUser({"Corvane", "4.1.0.2"});
+    EXPECT_EQ(first.exitStatus, 1) << first.out << first.err;
+    EXPECT_EQ(AfterBanner(first), "New update is available for Corvane!\n");
+    EXPECT_EQ(ReadFile(cachedCopy), Description("4.1.0.10"));
+    EXPECT_EQ(dir.Entries(), (std::vector<std::string>{"Renewer.ini", "renewer"}));
+
+    // Read back from the cache: a description it cannot load is named there.
+    server.Set("/updates/Corvane.xml", CLocalHttpServer::Ok("no xml here"));
+    const SProgramResult broken = runAsUser({"Corvane", "4.1.0.2", "-force"});
+    EXPECT_EQ(broken.exitStatus, kFailed);
+    EXPECT_EQ(AfterBanner(broken), "ERROR: Failed to load " + cachedCopy + "\n");
+    EXPECT_EQ(Downloads(), 2);
 }
 
 TEST_F(RenewerProgramTest, SecondRunOfTheDayUsesTheCopyUnlessForced) {

@@ -1,5 +1,6 @@
 #include "updater/Renewer.h"
 
+#include "monitor/ui/testing/ScriptedMessageService.h"
 #include "updater/UpdateMessages.h"
 
 #include "../monitor/TempDir.h"
@@ -17,6 +18,7 @@ using monitor_test::ReadFile;
 using monitor_test::TempDir;
 using monitor_test::WriteFile;
 using updater::CRenewer;
+using updater::CRenewerFolders;
 using updater::CUpdateMessages;
 using updater::CUpdateRecord;
 
@@ -27,6 +29,7 @@ class CFakeDownloader : public updater::IDownloader {
 public:
     bool Download(const std::string& url, const std::string& path, std::string& error) override {
         urls.push_back(url);
+        paths.push_back(path);
         if (!body) {
             error = "connection refused";
             return false;
@@ -36,6 +39,7 @@ public:
     }
     std::optional<std::string> body;
     std::vector<std::string> urls;
+    std::vector<std::string> paths;
 };
 
 class CFakeUi : public updater::IUpdateUi {
@@ -68,15 +72,27 @@ protected:
     int Run(const std::vector<std::string>& args) {
         out.str("");
         diagnostics.str("");
-        CRenewer renewer(downloader, ui, out, diagnostics, dir.Path(), [this] { return now; });
+        messages.Reset();
+        // Whether the program folder is writable is told, not asked: the tests may run as
+        // the administrator, whom no permission bits stop.
+        CRenewer renewer(downloader, ui, messages, out, diagnostics,
+                         CRenewerFolders(dir.Path(), userCache,
+                                         [this](const std::string& folder) {
+                                             return folder == dir.Path() && programWritable;
+                                         }),
+                         [this] { return now; });
         return renewer.Run(args);
     }
     std::string Banner() const { return CUpdateMessages::Banner(); }
     std::string LocalCopy() const { return dir.File("Corvane.xml"); }
 
     TempDir dir;
+    TempDir home;
+    std::string userCache = home.Path() + "/.cache/renewer";
+    bool programWritable = true;
     CFakeDownloader downloader;
     CFakeUi ui;
+    CScriptedMessageService messages;
     std::ostringstream out;
     std::ostringstream diagnostics;
     std::time_t now = std::time(nullptr);
@@ -152,7 +168,8 @@ TEST_F(RenewerTest, MissingBaseUrlNamesTheApplication) {
 
 TEST_F(RenewerTest, UnknownProgramFolderReadsNoSettings) {
     downloader.body = Description("9.0.0.0");
-    CRenewer renewer(downloader, ui, out, diagnostics, "", [this] { return now; });
+    CRenewer renewer(downloader, ui, messages, out, diagnostics, CRenewerFolders("", userCache),
+                     [this] { return now; });
     EXPECT_EQ(renewer.Run({"Corvane", "1.0.0.0"}), CRenewer::EXIT_FAILED);
     EXPECT_EQ(out.str(), "ERROR: BaseURL for Corvane not found in Renewer.ini\n");
 }
@@ -210,6 +227,100 @@ TEST_F(RenewerTest, DownloadsOnceADayUnlessForced) {
     EXPECT_EQ(Run({"Corvane", "4.1.0.2"}), CRenewer::EXIT_NEWER);
     EXPECT_EQ(downloader.urls.size(), 3u);
     EXPECT_EQ(ReadFile(LocalCopy()), Description("4.1.0.11"));
+}
+
+// A check started from the menu ("-gui") must say why it failed, not just end.
+TEST_F(RenewerTest, GuiFailuresShowTheirMessageInAnErrorBox) {
+    const std::string url = "http://updates.invalid/corvane/Corvane.xml";
+    const struct {
+        const char* what;
+        const char* settings;
+        std::optional<std::string> body;
+        std::string box;
+    } cases[] = {
+        {"no BaseURL", "[Readout]\nBaseURL=http://x.invalid/\n", "<update/>",
+         "ERROR: BaseURL for Corvane not found in Renewer.ini"},
+        {"download failed", nullptr, std::nullopt,
+         "ERROR: Checking for update " + url + "\n\nconnection refused"},
+        {"not loadable", nullptr, "no xml here", "ERROR: Failed to load " + LocalCopy()},
+    };
+    for (const auto& c : cases) {
+        if (c.settings != nullptr) {
+            WriteFile(dir.File("Renewer.ini"), c.settings);
+        }
+        downloader.body = c.body;
+        EXPECT_EQ(Run({"Corvane", "4.1.0.2", "-gui", "-force"}), CRenewer::EXIT_FAILED) << c.what;
+        ASSERT_EQ(messages.Messages().size(), 1u) << c.what;
+        const SMessage& box = messages.Messages()[0].message;
+        EXPECT_EQ(box.caption, "Renewer");
+        EXPECT_EQ(box.text, c.box);
+        EXPECT_EQ(box.icon, EMessageIcon::Error);
+        EXPECT_EQ(box.buttons, EMessageButtons::Ok);
+        // The console still has the message, as without "-gui".
+        EXPECT_NE(out.str().find(c.box.substr(0, c.box.find('\n'))), std::string::npos);
+
+        EXPECT_EQ(Run({"Corvane", "4.1.0.2", "-force"}), CRenewer::EXIT_FAILED) << c.what;
+        EXPECT_TRUE(messages.Messages().empty()) << c.what;
+        WriteFile(dir.File("Renewer.ini"), "[Corvane]\nBaseURL=http://updates.invalid/corvane/\n");
+    }
+    EXPECT_TRUE(ui.latest.empty());
+    EXPECT_TRUE(ui.updates.empty());
+}
+
+TEST_F(RenewerTest, SuccessfulGuiChecksShowNoErrorBox) {
+    for (const char* released : {"4.1.0.10", "4.1.0.2"}) {
+        downloader.body = Description(released);
+        Run({"Corvane", "4.1.0.2", "-gui", "-force"});
+        EXPECT_TRUE(messages.Messages().empty()) << released;
+    }
+    EXPECT_EQ(ui.updates.size() + ui.latest.size(), 2u);
+}
+
+// A program installed by the administrator and run by a user: the copy goes to the user's
+// cache folder, which is created, and is read back from there.
+TEST_F(RenewerTest, UnwritableProgramFolderKeepsTheCopyInTheUserCache) {
+    programWritable = false;
+    const std::string cachedCopy = userCache + "/Corvane.xml";
+    downloader.body = Description("4.1.0.10");
+    EXPECT_EQ(Run({"Corvane", "4.1.0.2"}), CRenewer::EXIT_NEWER) << diagnostics.str();
+    ASSERT_EQ(downloader.paths, std::vector<std::string>{cachedCopy});
+    EXPECT_EQ(ReadFile(cachedCopy), Description("4.1.0.10"));
+    EXPECT_EQ(dir.Entries(), std::vector<std::string>{"Renewer.ini"});
+    struct stat info {};
+    ASSERT_EQ(::stat(userCache.c_str(), &info), 0);
+    EXPECT_EQ(info.st_mode & 07777, 0700u);
+
+    // The same day the cached copy answers; a copy in the program folder (left by an
+    // earlier version or shipped with the program) does not hide it.
+    WriteFile(LocalCopy(), Description("4.1.0.2"));
+    ASSERT_EQ(::stat(cachedCopy.c_str(), &info), 0);
+    now = info.st_mtime;
+    downloader.body = Description("4.1.0.11");
+    EXPECT_EQ(Run({"Corvane", "4.1.0.2"}), CRenewer::EXIT_NEWER);
+    EXPECT_EQ(downloader.urls.size(), 1u);
+
+    // A failed download keeps the cached copy.
+    downloader.body.reset();
+    EXPECT_EQ(Run({"Corvane", "4.1.0.2", "-force"}), CRenewer::EXIT_FAILED);
+    EXPECT_EQ(ReadFile(cachedCopy), Description("4.1.0.10"));
+
+    // Descriptions that cannot be loaded name the copy where it lies.
+    downloader.body = "no xml here";
+    EXPECT_EQ(Run({"Corvane", "4.1.0.2", "-force"}), CRenewer::EXIT_FAILED);
+    EXPECT_EQ(out.str(), Banner() + "ERROR: Failed to load " + cachedCopy + "\n");
+}
+
+TEST_F(RenewerTest, NoFolderForTheCopyFailsTheCheckWithItsReason) {
+    programWritable = false;
+    userCache.clear();
+    downloader.body = Description("4.1.0.10");
+    EXPECT_EQ(Run({"Corvane", "4.1.0.2", "-gui"}), CRenewer::EXIT_FAILED);
+    EXPECT_EQ(out.str(),
+              Banner() + "ERROR: Checking for update http://updates.invalid/corvane/Corvane.xml\n");
+    EXPECT_NE(diagnostics.str().find("not writable"), std::string::npos) << diagnostics.str();
+    EXPECT_TRUE(downloader.urls.empty());
+    ASSERT_EQ(messages.Messages().size(), 1u);
+    EXPECT_NE(messages.Messages()[0].message.text.find("HOME"), std::string::npos);
 }
 
 TEST_F(RenewerTest, DescriptionWithoutVersionMeansNoUpdate) {

@@ -2,12 +2,13 @@
 #include "updater/ui/QtUpdateUi.h"
 
 #include <QApplication>
-#include <QFontInfo>
+#include <QFontMetrics>
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QSignalSpy>
 #include <QTest>
+#include <QTimer>
 
 using updater::CQtUpdateUi;
 using updater::CUpdateDialog;
@@ -25,12 +26,32 @@ private slots:
                  QStringLiteral("Corvane 4.1.0.10\n****************\nDate: 13.01.2010\n\n"
                                 "What's new:\n\nFaster log.\nFixes."));
         QVERIFY(dialog.TextField()->isReadOnly());
-        QVERIFY(QFontInfo(dialog.TextField()->font()).fixedPitch());
+        // The '*' line must stand under the title: every character as wide as any other.
+        // Asked of the glyphs, not of the face's fixed-pitch flag, which fontconfig leaves
+        // unset for some monospaced faces.
+        const QFontMetrics metrics = dialog.TextField()->fontMetrics();
+        QCOMPARE(metrics.horizontalAdvance(QLatin1Char('i')),
+                 metrics.horizontalAdvance(QLatin1Char('W')));
         QCOMPARE(dialog.TextField()->font().pointSize(), 10);
         QCOMPARE(dialog.UrlField()->text(), QStringLiteral("https://example.invalid/corvane"));
         QVERIFY(dialog.UrlField()->isReadOnly());
         QCOMPARE(dialog.VisitButton()->text(), QStringLiteral("Visit update site"));
         QCOMPARE(dialog.CancelButton()->text(), QStringLiteral("Cancel"));
+    }
+
+    // A machine where the usual typewriter face name leads to a proportional face: the news
+    // field must stay fixed-pitch all the same.
+    void newsFieldIsFixedPitchWhereNamedFacesAreProportional() {
+        const QString named = QStringLiteral("Courier New");
+        QFont::insertSubstitutions(named,
+                                   {QStringLiteral("DejaVu Sans"), QStringLiteral("Nimbus Sans"),
+                                    QStringLiteral("Noto Sans")});
+        const CUpdateDialog dialog({"Corvane", "4.1.0.10", "", "", "news"}, nullptr);
+        const QFontMetrics metrics = dialog.TextField()->fontMetrics();
+        const int narrow = metrics.horizontalAdvance(QLatin1Char('i'));
+        const int wide = metrics.horizontalAdvance(QLatin1Char('W'));
+        QFont::removeSubstitutions(named);
+        QCOMPARE(narrow, wide);
     }
 
     void visitOpensTheSiteAndStaysOpen() {
@@ -67,6 +88,35 @@ private slots:
         emit dialog.VisitButton()->clicked();
         QCOMPARE(opened, 0);
         QCOMPARE(dialog.UrlField()->text(), url);
+    }
+
+    // The error box of a failed "-gui" check, shown by the program's message service; for
+    // automated runs it closes itself like the other windows.
+    void errorBoxShowsTheFailureAndClosesForAutomatedRuns() {
+        qputenv("RENEWER_AUTOCLOSE_MS", "300");
+        int argc = 1;
+        char name[] = "renewer";
+        char* argv[] = {name, nullptr};
+        CQtUpdateUi ui(argc, argv);
+        QString title;
+        QString text;
+        QMessageBox::Icon icon = QMessageBox::NoIcon;
+        QTimer::singleShot(50, [&] {
+            if (auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget())) {
+                title = box->windowTitle();
+                text = box->text();
+                icon = box->icon();
+            }
+        });
+        const EMessageAnswer answer =
+            ui.Show({"Renewer", "ERROR: Checking for update http://x.invalid/Corvane.xml\n\nwhy",
+                     EMessageIcon::Error, EMessageButtons::Ok, std::nullopt});
+        qunsetenv("RENEWER_AUTOCLOSE_MS");
+        QCOMPARE(answer, EMessageAnswer::Ok);
+        QCOMPARE(title, QStringLiteral("Renewer"));
+        QCOMPARE(text,
+                 QStringLiteral("ERROR: Checking for update http://x.invalid/Corvane.xml\n\nwhy"));
+        QCOMPARE(icon, QMessageBox::Critical);
     }
 
     void latestVersionBox() {

@@ -19,7 +19,8 @@
 
 namespace updater {
 
-CQtUpdateUi::CQtUpdateUi(int& argc, char** argv) : m_argc(argc), m_argv(argv) {}
+CQtUpdateUi::CQtUpdateUi(int& argc, char** argv)
+    : m_argc(argc), m_argv(argv), m_boxes(QString::fromLatin1(CUpdateMessages::TOOL_NAME)) {}
 
 CQtUpdateUi::~CQtUpdateUi() = default;
 
@@ -81,18 +82,39 @@ void CQtUpdateUi::OpenWebAddress(const QString& url) {
     }
 }
 
-void CQtUpdateUi::ArmAutoClose(QDialog& dialog) {
+EMessageAnswer CQtUpdateUi::Show(const SMessage& message) {
+    // The box is built inside the service; the timer closes whichever modal window is up
+    // when it fires, and dies with this call so that it never closes a later one.
+    QTimer autoClose;
+    autoClose.setSingleShot(true);
+    QObject::connect(&autoClose, &QTimer::timeout, [] {
+        if (QWidget* modal = QApplication::activeModalWidget()) {
+            modal->close();
+        }
+    });
+    if (const int ms = AutoCloseMs(); ms > 0) {
+        autoClose.start(ms);
+    }
+    return m_boxes.Show(message);
+}
+
+int CQtUpdateUi::AutoCloseMs() {
     const char* text = std::getenv("RENEWER_AUTOCLOSE_MS");
     if (text == nullptr) {
-        return;
+        return 0;
     }
     char* end = nullptr;
     const long ms = std::strtol(text, &end, 10);
     if (end == text || *end != '\0' || ms <= 0 || ms > 3600000) {
-        return;
+        return 0;
     }
-    QTimer::singleShot(static_cast<int>(ms), &dialog,
-                       [&dialog] { dialog.done(QDialog::Rejected); });
+    return static_cast<int>(ms);
+}
+
+void CQtUpdateUi::ArmAutoClose(QDialog& dialog) {
+    if (const int ms = AutoCloseMs(); ms > 0) {
+        QTimer::singleShot(ms, &dialog, [&dialog] { dialog.done(QDialog::Rejected); });
+    }
 }
 
 } // namespace updater

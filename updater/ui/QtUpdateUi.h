@@ -1,5 +1,6 @@
 #pragma once
 
+#include "monitor/ui/QtMessageService.h"
 #include "updater/UpdateUi.h"
 
 #include <QMessageBox>
@@ -11,15 +12,17 @@ class QDialog;
 
 namespace updater {
 
-// The "-gui" windows with Qt Widgets. The application object is created by Start() only,
-// so that a console check needs no display.
+// The "-gui" windows with Qt Widgets: the update window, the "latest version" box and,
+// as the checker's message service, its error boxes. The application object is created by
+// Start() only, so that a console check needs no display; the message boxes may be shown
+// only after Start() succeeded.
 //
 // The environment variable RENEWER_AUTOCLOSE_MS, when it holds a positive number, closes
 // each window after that many milliseconds as if "Cancel" or "OK" had been pressed
 // (for automated runs of the program; unset in normal use).
 //
 // Thread affinity: the thread that calls main(). Borrows argc/argv for its lifetime.
-class CQtUpdateUi : public IUpdateUi {
+class CQtUpdateUi : public IUpdateUi, public CMessageService {
 public:
     CQtUpdateUi(int& argc, char** argv);
     CQtUpdateUi(const CQtUpdateUi&) = delete;
@@ -31,6 +34,8 @@ public:
     bool Start() override;
     void ShowLatest(const CUpdateRecord& record) override;
     void ShowUpdate(const CUpdateRecord& record) override;
+    // A modal message box without parent window.
+    EMessageAnswer Show(const SMessage& message) override;
 
     // The message box ShowLatest shows.
     static std::unique_ptr<QMessageBox> CreateLatestBox(const CUpdateRecord& record);
@@ -39,11 +44,14 @@ public:
 
 private:
     static bool StartsInChild(int argc, char** argv);
+    // The delay of RENEWER_AUTOCLOSE_MS in milliseconds; 0 when unset or not valid.
+    static int AutoCloseMs();
     static void ArmAutoClose(QDialog& dialog);
 
     int& m_argc;
     char** m_argv;
     std::unique_ptr<QApplication> m_app;
+    CQtMessageService m_boxes;
 };
 
 } // namespace updater

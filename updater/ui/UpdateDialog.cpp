@@ -4,6 +4,7 @@
 #include "updater/UpdateSite.h"
 
 #include <QFont>
+#include <QFontDatabase>
 #include <QHBoxLayout>
 #include <QLineEdit>
 #include <QPlainTextEdit>
@@ -22,10 +23,11 @@ CUpdateDialog::CUpdateDialog(const CUpdateRecord& record, UrlOpener openUrl, QWi
     m_text = new QPlainTextEdit(this);
     m_text->setObjectName("text");
     m_text->setReadOnly(true);
-    QFont font(QStringLiteral("Courier New"), 10);
-    // Where that face is missing, any fixed-pitch face keeps the '*' line under the title.
-    font.setStyleHint(QFont::TypeWriter);
-    font.setFixedPitch(true);
+    // The '*' line under the title only lines up in a fixed-pitch face. The desktop's own
+    // fixed font is one on every machine, whatever faces are installed; a named face is not
+    // (its substitute may be proportional or not flagged as fixed-pitch).
+    QFont font = QFontDatabase::systemFont(QFontDatabase::FixedFont);
+    font.setPointSize(TEXT_POINT_SIZE);
     m_text->setFont(font);
     // The text keeps its "\r\n" breaks as the console tool writes them; the field wants '\n'.
     QString text = QString::fromLocal8Bit(CUpdateMessages::UpdateWindowText(record));

@@ -22,6 +22,8 @@ class CUpdateDialog : public QDialog {
     Q_OBJECT
 public:
     using UrlOpener = std::function<void(const QString& url)>;
+    // The news field uses the desktop's fixed-pitch font at this size (points).
+    static constexpr int TEXT_POINT_SIZE = 10;
 
     CUpdateDialog(const CUpdateRecord& record, UrlOpener openUrl, QWidget* parent = nullptr);
 

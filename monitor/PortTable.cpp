@@ -78,6 +78,11 @@ std::optional<std::size_t> CPortTable::SelectionFor(const std::string& stored) c
         if (ComboText(m_entries[i]).starts_with(stored))
             return i;
     }
+    // The stored text is the combo text last selected, additions included; after a restart
+    // the port has not been detected yet and its text is shorter. The port itself counts.
+    const std::string port = stored.substr(0, stored.find(ADDITION_SEPARATOR));
+    if (const auto index = IndexOf(port))
+        return index;
     return 0;
 }
 

@@ -42,8 +42,9 @@ public:
     static std::string ComboText(const PortEntry& entry);
     std::vector<std::string> ComboTexts() const;
 
-    // The first entry whose combo text begins with `stored`, else the first entry; nothing
-    // when the table is empty.
+    // The first entry whose combo text begins with `stored`, else the entry of the port that
+    // `stored` names (its text up to the first " - "), else the first entry; nothing when the
+    // table is empty.
     std::optional<std::size_t> SelectionFor(const std::string& stored) const;
 
     std::optional<std::size_t> IndexOf(const std::string& port) const;

@@ -73,7 +73,7 @@ TEST(PortTableTest, TypedPortsStayAndNewPortsAreAppended) {
               (std::vector<std::string>{"/dev/ttyS0", "/tmp/corvane-sim"})); // typed twice
 }
 
-TEST(PortTableTest, TheSelectionIsTheFirstTextBeginningWithTheStoredPortElseTheFirst) {
+TEST(PortTableTest, TheSelectionFollowsTheStoredTextThenItsPortElseTheFirstEntry) {
     CPortTable table;
     EXPECT_EQ(table.SelectionFor("/dev/ttyUSB0"), std::nullopt);
     table.Refresh({"/dev/ttyS0", "/dev/ttyUSB1", "/dev/ttyUSB10"}, {}, NoUsbPort);
@@ -87,6 +87,10 @@ TEST(PortTableTest, TheSelectionIsTheFirstTextBeginningWithTheStoredPortElseTheF
         {"/dev/ttyUSB10 - Transceiver", 2},
         {"/dev/ttyUSB10", 2},
         {"/dev/ttyUSB3", 0}, // vanished
+        {"/dev/ttyUSB3 - Receiver", 0},
+        // Selected after a detection, stored, and the program started again: the port's
+        // text has no module word yet.
+        {"/dev/ttyUSB1 - FT4ABC12A - Transceiver", 1},
         {"", 0},
     };
     for (const Case& c : cases)

@@ -1,12 +1,16 @@
 #include "monitor/ui/CorvaneView.h"
 
+#include "monitor/ModuleDetector.h"
 #include "monitor/StatFile.h"
 #include "monitor/StatLines.h"
 #include "monitor/StatisticsReport.h"
+#include "monitor/SystemPortSources.h"
+#include "monitor/ui/BlockingRun.h"
 #include "monitor/ui/FilterBox.h"
 #include "monitor/ui/LogListView.h"
 #include "monitor/ui/MonitorStatusBar.h"
 #include "monitor/ui/PleaseWaitWindow.h"
+#include "monitor/ui/PortComboBox.h"
 #include "monitor/ui/PortText.h"
 #include "monitor/ui/WindowMessages.h"
 
@@ -37,9 +41,9 @@ namespace {
 const char* const CONNECT_TEXT = "&Connect";
 const char* const DISCONNECT_TEXT = "Dis&connect";
 
-// Controls of functions that come with later program versions: port and module detection.
+// Controls of functions that come with later program versions (none at present).
 const std::set<int>& PendingControls() {
-    static const std::set<int> ids{CCorvaneView::IDC_DETECT, CCorvaneView::IDC_REFRESH};
+    static const std::set<int> ids;
     return ids;
 }
 
@@ -51,7 +55,9 @@ CCorvaneView::CCorvaneView(CLinkwell& link, CSettingsStore& settings, CMessageSe
       m_monitorLink(link, settings, messages), m_source(link), m_logFile(settings),
       m_logSink(m_logFile), m_dialogs(messages, this),
       m_logActions(m_logFile, settings, m_dialogs, monitor::kProgramName),
-      m_logList(settings.m_iMaxLogLineListCtrl) {
+      m_logList(settings.m_iMaxLogLineListCtrl),
+      m_systemPorts(std::make_unique<monitor::CSystemPortSources>(link)),
+      m_portSources(m_systemPorts.get()) {
     m_logView = new CLogListView(this);
     m_statView = new CLogListView(this);
     m_observer =
@@ -74,7 +80,7 @@ CCorvaneView::CCorvaneView(CLinkwell& link, CSettingsStore& settings, CMessageSe
     m_pleaseWait = new CPleaseWaitWindow(this);
     m_pollTimer.setInterval(POLL_INTERVAL_MS);
     connect(&m_pollTimer, &QTimer::timeout, this, &CCorvaneView::PollReceiveBuffer);
-    FillPortList();
+    RefreshPorts();
     SelectModuleType(QString::fromStdString(m_settings.m_sReceiverType));
 }
 
@@ -127,7 +133,7 @@ void CCorvaneView::SetControlEnabled(int id, bool enabled) {
 
 void CCorvaneView::BuildForm() {
     auto* top = new QHBoxLayout;
-    m_portCombo = new QComboBox(this);
+    m_portCombo = new CPortComboBox(this);
     m_portCombo->setEditable(true);
     m_portCombo->setInsertPolicy(QComboBox::NoInsert);
     m_portCombo->setMinimumContentsLength(28);
@@ -264,6 +270,9 @@ void CCorvaneView::BuildForm() {
             [this](bool on) { m_settings.m_bAutoscrollStat = on; });
 
     connect(m_connectButton, &QPushButton::clicked, this, &CCorvaneView::ToggleConnection);
+    connect(detect, &QPushButton::clicked, this, &CCorvaneView::DetectModules);
+    connect(refresh, &QPushButton::clicked, this, &CCorvaneView::RefreshPortsWithNotice);
+    connect(m_portCombo, &CPortComboBox::AboutToDropDown, this, &CCorvaneView::RefreshPorts);
     connect(clearLog, &QPushButton::clicked, this, &CCorvaneView::ClearLog);
     connect(clearStat, &QPushButton::clicked, this, &CCorvaneView::ClearStatistics);
     connect(clearAll, &QPushButton::clicked, this, &CCorvaneView::ClearAll);
@@ -375,23 +384,94 @@ void CCorvaneView::SetStatusBar(CMonitorStatusBar* statusBar) {
 
 // --- Ports and the link ------------------------------------------------------------------------
 
-void CCorvaneView::FillPortList() {
-    CStringArray ports;
-    m_link.EnumPorts(ports);
-    const QString stored = QString::fromStdString(m_settings.m_sComPortNum);
-    const QSignalBlocker block(m_portCombo);
-    m_portCombo->clear();
-    int selected = -1;
-    for (const std::string& port : ports) {
-        const QString text = QString::fromStdString(port);
-        if (selected < 0 && !stored.isEmpty() && text.startsWith(stored))
-            selected = m_portCombo->count();
-        m_portCombo->addItem(text);
+void CCorvaneView::SetPortSources(monitor::CPortSources* sources) {
+    m_portSources = sources ? sources : m_systemPorts.get();
+    RefreshPorts();
+}
+
+void CCorvaneView::RememberTypedPort() {
+    const QString text = m_portCombo->currentText();
+    if (text.isEmpty() || m_portCombo->findText(text) >= 0)
+        return;
+    m_portTable.RememberTypedPort(monitor::PortNameFromComboText(text.toStdString()));
+}
+
+void CCorvaneView::FillPortCombo(std::optional<std::size_t> index, bool notify) {
+    const QString typed = m_portCombo->currentText();
+    {
+        const QSignalBlocker block(m_portCombo);
+        m_portCombo->clear();
+        for (const std::string& text : m_portTable.ComboTexts())
+            m_portCombo->addItem(QString::fromStdString(text));
+        if (!index)
+            m_portCombo->setEditText(typed);
+        else if (!notify)
+            m_portCombo->setCurrentIndex(static_cast<int>(*index));
     }
-    if (m_portCombo->count() == 0)
-        m_portCombo->setEditText(stored); // nothing listed: keep the port the user chose last
-    else
-        m_portCombo->setCurrentIndex(selected >= 0 ? selected : 0);
+    if (index && notify) {
+        m_portCombo->setCurrentIndex(static_cast<int>(*index));
+        m_settings.m_sComPortNum = m_portCombo->currentText().toStdString();
+    }
+}
+
+void CCorvaneView::RefreshPorts() {
+    QApplication::setOverrideCursor(Qt::WaitCursor);
+    QWidget* frame = window();
+    const bool wasEnabled = frame->isEnabled();
+    frame->setEnabled(false);
+    RememberTypedPort();
+    {
+        const QSignalBlocker block(m_portCombo);
+        m_portCombo->clear();
+        m_portCombo->addItem(QString::fromLatin1(DETECTING_PORTS_TEXT));
+        m_portCombo->setCurrentIndex(0);
+    }
+    m_portTable.Refresh(m_portSources->SerialPorts(), m_portSources->UsbModules(),
+                        [this](const std::string& id) { return m_portSources->FindFtdiPort(id); });
+    const std::optional<std::size_t> selection = m_portTable.SelectionFor(m_settings.m_sComPortNum);
+    {
+        // Nothing listed: the combo keeps the port the user chose last as typed text.
+        const QSignalBlocker block(m_portCombo);
+        m_portCombo->setEditText(QString::fromStdString(m_settings.m_sComPortNum));
+    }
+    FillPortCombo(selection, false);
+    frame->setEnabled(wasEnabled);
+    QApplication::restoreOverrideCursor();
+}
+
+void CCorvaneView::RefreshPortsWithNotice() {
+    if (m_bConnected || m_bSwitching)
+        return;
+    m_pleaseWait->ShowText(QString::fromLatin1(REFRESH_NOTICE));
+    RefreshPorts();
+    m_pleaseWait->Remove();
+}
+
+void CCorvaneView::DetectModules() {
+    // Detection opens the ports itself: not while the link is open or changing.
+    if (m_bConnected || m_bSwitching)
+        return;
+    const QScopedValueRollback<bool> busy(m_bSwitching, true);
+    const int remembered = m_portCombo->currentIndex();
+    RefreshPorts();
+
+    QApplication::setOverrideCursor(Qt::WaitCursor);
+    monitor::CModuleDetector detector(
+        m_link,
+        [this](const std::string& text) { m_pleaseWait->ShowText(QString::fromStdString(text)); },
+        [](const std::function<void()>& job) { RunKeepingPainted(job); });
+    const monitor::DetectionOutcome outcome =
+        detector.Run(m_portTable, CMonitorLink::BaudRate(m_settings.m_iUsedSerialBaudRateIndex));
+    const std::string summary = monitor::CModuleDetector::SummaryText(outcome, m_portTable);
+
+    std::optional<std::size_t> selection = outcome.m_firstFound;
+    if (!selection && remembered >= 0 && static_cast<std::size_t>(remembered) < m_portTable.Size())
+        selection = static_cast<std::size_t>(remembered);
+    FillPortCombo(selection, true);
+    m_pleaseWait->ShowText(QString::fromStdString(summary));
+    WaitKeepingPainted(DETECTION_RESULT_TIME);
+    m_pleaseWait->Remove();
+    QApplication::restoreOverrideCursor();
 }
 
 void CCorvaneView::PreselectPort(const QString& device) {
@@ -402,7 +482,11 @@ void CCorvaneView::PreselectPort(const QString& device) {
             return;
         }
     }
-    m_portCombo->setEditText(device);
+    const std::optional<std::size_t> index = m_portTable.RememberTypedPort(device.toStdString());
+    if (index)
+        FillPortCombo(index, true);
+    else
+        m_portCombo->setEditText(device);
 }
 
 QString CCorvaneView::PortText() const {
@@ -436,6 +520,9 @@ bool CCorvaneView::Connect() {
     for (int id : {IDC_REFRESH, IDC_DETECT, IDC_PORT, IDC_MODULE, IDC_LOG_CSV, IDC_SET_LOG_PATH})
         SetControlEnabled(id, false);
     m_bConnected = true;
+    // A port typed in and opened stays in the list.
+    if (m_portCombo->findText(PortText()) < 0)
+        FillPortCombo(m_portTable.RememberTypedPort(m_monitorLink.Port()), true);
     m_connectButton->setText(QString::fromLatin1(DISCONNECT_TEXT));
     emit CommandStateChanged();
     return true;

@@ -8,6 +8,8 @@
 #include "monitor/LogFileSink.h"
 #include "monitor/ModuleType.h"
 #include "monitor/MonitorEngine.h"
+#include "monitor/PortSources.h"
+#include "monitor/PortTable.h"
 #include "monitor/ReceiveErrorCounters.h"
 #include "monitor/SettingsStore.h"
 #include "monitor/SystemClock.h"
@@ -26,6 +28,7 @@
 #include <QTimer>
 #include <QWidget>
 
+#include <chrono>
 #include <map>
 #include <memory>
 #include <optional>
@@ -38,6 +41,7 @@ class CLogListView;
 class CTelegramHandOver;
 class CMonitorStatusBar;
 class CPleaseWaitWindow;
+class CPortComboBox;
 class QComboBox;
 class QMenu;
 class QPushButton;
@@ -106,9 +110,8 @@ public:
     // True when the link is open afterwards; on failure the reason has been shown.
     bool Connect();
     void Disconnect();
-    // Lists the library's ports in the port combo and selects the stored port.
-    void FillPortList();
-    // Shows `device` in the port combo: its entry when listed, else as typed text.
+    // Shows `device` in the port combo: its entry when listed, else a new entry that stays
+    // in the port table as a typed port.
     void PreselectPort(const QString& device);
     QString PortText() const;
     // The module type of the combo, made the current one at every connect.
@@ -119,6 +122,30 @@ public:
     // when a log file exists, appends the statistics summary to it. Idempotent; the
     // destructor calls it too.
     void Shutdown();
+
+    // --- Ports and module detection ---------------------------------------------------------
+    static constexpr std::chrono::milliseconds DETECTION_RESULT_TIME{3000};
+    static constexpr const char* DETECTING_PORTS_TEXT = "Detecting ports...";
+    static constexpr const char* REFRESH_NOTICE = "PLEASE WAIT ... \nDETECTING PORTS !";
+
+    // Rebuilds the port table from the port sources and refills the combo, selecting the
+    // entry of m_sComPortNum (see CPortTable::SelectionFor). Runs at start, when the combo
+    // drops down, by "&Refresh" and at the start of detection. A port typed into the combo
+    // joins the table first. Shows the wait cursor and disables the window meanwhile.
+    void RefreshPorts();
+    // "&Refresh": RefreshPorts under the please-wait window.
+    void RefreshPortsWithNotice();
+    // "D&etect", only while disconnected: refreshes, then opens each port, sends the
+    // software-version command and waits up to 1.5 s for a telegram (CModuleDetector),
+    // showing the progress in the please-wait window; then shows the counts for
+    // DETECTION_RESULT_TIME and selects the first port with a module. The user is blocked
+    // meanwhile, the window keeps being painted.
+    void DetectModules();
+    // Where the port table's ports come from; null goes back to the system's (the library
+    // and sysfs). Not owned: it must outlive the view or be replaced first. Refreshes.
+    void SetPortSources(monitor::CPortSources* sources);
+    const monitor::CPortTable& PortTable() const { return m_portTable; }
+    CPleaseWaitWindow& PleaseWait() { return *m_pleaseWait; }
 
     // --- Receiving ----------------------------------------------------------------------------
     // One tick of the 100 ms poll: the engine takes and processes every buffered telegram,
@@ -202,6 +229,11 @@ private:
     void ApplyModuleTypeWidths();
     void StoreLogWidths();
     void SelectModuleType(const QString& name);
+    // Refills the combo from the port table and selects `index` (nothing: keeps the edit
+    // text). `notify`: the selection counts as the user's (stored in m_sComPortNum).
+    void FillPortCombo(std::optional<std::size_t> index, bool notify);
+    // A port the user typed into the combo joins the port table.
+    void RememberTypedPort();
     void OnLogContextMenu(int line, int column, const QPoint& globalPos);
     void OnStatEditEnded(int line, int column, const std::optional<QString>& text);
     QString CommentText() const;
@@ -223,11 +255,14 @@ private:
     CLogListView* m_logView = nullptr;
     CLogListView* m_statView = nullptr;
     CFilterBox* m_filterBox = nullptr;
-    QComboBox* m_portCombo = nullptr;
+    CPortComboBox* m_portCombo = nullptr;
     QComboBox* m_moduleCombo = nullptr;
     QPushButton* m_connectButton = nullptr;
     CPleaseWaitWindow* m_pleaseWait = nullptr;
     std::map<int, QWidget*> m_controls;
+    monitor::CPortTable m_portTable;
+    std::unique_ptr<monitor::CPortSources> m_systemPorts;
+    monitor::CPortSources* m_portSources = nullptr;
 
     // Built after the form, whose lists they fill.
     std::unique_ptr<CQtMonitorObserver> m_observer;

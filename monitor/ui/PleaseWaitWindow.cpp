@@ -27,6 +27,7 @@ void CPleaseWaitWindow::ShowText(const QString& text) {
     }
     show();
     raise();
+    emit TextShown(text);
     // Paint now: the caller keeps the event loop busy until Remove().
     QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
     repaint();

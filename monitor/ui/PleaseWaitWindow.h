@@ -24,6 +24,10 @@ public:
     void Remove();
     QString Text() const;
 
+signals:
+    // Every text shown, in order (detection changes it while it blocks the user).
+    void TextShown(const QString& text);
+
 private:
     QLabel* m_text;
 };

@@ -34,6 +34,15 @@ CModuleConfigDlg::CModuleConfigDlg(CModuleSender& sender, QWidget* parent)
     ShowThresholds();
 }
 
+CModuleConfigDlg::~CModuleConfigDlg() {
+    // The children go after this class's part of the object: a field losing the focus then
+    // must not call back into it.
+    for (size_t n = 0; n < m_hexFields.size(); ++n) {
+        m_hexFields[n]->disconnect(this);
+        m_sliders[n]->disconnect(this);
+    }
+}
+
 void CModuleConfigDlg::BuildLayout() {
     m_version = new QLineEdit(this);
     m_version->setObjectName(QStringLiteral("firmwareVersion"));

@@ -28,6 +28,7 @@ class QSlider;
 class CModuleConfigDlg : public QDialog {
 public:
     explicit CModuleConfigDlg(CModuleSender& sender, QWidget* parent = nullptr);
+    ~CModuleConfigDlg() override;
 
     const CModuleConfig& Config() const { return m_config; }
 

@@ -1,10 +1,12 @@
 # corvane_add_plugin(<target>
 #     NAME <product name> VERSION <product version> DESCRIPTION <"PAv1.0 description">
-#     SOURCES <sources...> [LIBS <libraries...>] [TEST] [NO_PLUGIN_INFO])
+#     SOURCES <sources...> [LIBS <libraries...>] [TEST] [NO_PLUGIN_INFO]
+#     [BUILD_DATE <"Mmm dd yyyy"> BUILD_TIME <"hh:mm:ss">])
 #
 # Builds a Corvane plug-in: the shared library "<target>.so". Its version record is compiled
 # in (the generated header "PluginVersion.h" defines kPluginVersion from NAME, VERSION,
-# DESCRIPTION and the build date and time) and, unless NO_PLUGIN_INFO, so is GetPluginInfo,
+# DESCRIPTION and the build date and time, or the BUILD_DATE and BUILD_TIME a released
+# plug-in keeps reporting) and, unless NO_PLUGIN_INFO, so is GetPluginInfo,
 # which answers from it. The plug-in links the plug-in kit and the serial link library;
 # InitCorvaneAPI and ModulCom stay undefined and are bound to the running program when it
 # loads the plug-in. Only the exports of CorvanePlugin.h are visible outside the library.
@@ -13,7 +15,8 @@
 # beside the program (the global property CORVANE_PLUGINS lists them). TEST plug-ins land in <build>/test-plugins instead (the program's folder
 # holds only what a user installs) and find the libraries of <build>/bin from anywhere.
 function(corvane_add_plugin target)
-    cmake_parse_arguments(ARG "TEST;NO_PLUGIN_INFO" "NAME;VERSION;DESCRIPTION" "SOURCES;LIBS"
+    cmake_parse_arguments(ARG "TEST;NO_PLUGIN_INFO" "NAME;VERSION;DESCRIPTION;BUILD_DATE;BUILD_TIME"
+        "SOURCES;LIBS"
         ${ARGN})
     if(NOT ARG_NAME OR NOT ARG_SOURCES)
         message(FATAL_ERROR "corvane_add_plugin(${target}): NAME and SOURCES are required")
@@ -24,6 +27,18 @@ function(corvane_add_plugin target)
         string(REPLACE "\"" "\\\"" text "${text}")
         set(PLUGIN_${field} "${text}")
     endforeach()
+    # Without a fixed date and time the record carries the compiler's.
+    foreach(field BUILD_DATE BUILD_TIME)
+        if(DEFINED ARG_${field})
+            set(PLUGIN_${field} "\"${ARG_${field}}\"")
+        endif()
+    endforeach()
+    if(NOT DEFINED ARG_BUILD_DATE)
+        set(PLUGIN_BUILD_DATE __DATE__)
+    endif()
+    if(NOT DEFINED ARG_BUILD_TIME)
+        set(PLUGIN_BUILD_TIME __TIME__)
+    endif()
     set(PLUGIN_TARGET ${target})
     set(generated ${CMAKE_CURRENT_BINARY_DIR}/${target}_version)
     configure_file(${CMAKE_CURRENT_FUNCTION_LIST_DIR}/PluginVersion.h.in

@@ -83,6 +83,14 @@ TEST(CommandLine, ReplayFileSelectsReplayModeWithoutSenders) {
     EXPECT_TRUE(po.sim.senders.empty());
 }
 
+TEST(CommandLine, SensorModeRunsNoSenders) {
+    ProgramOptions po;
+    std::string error;
+    ASSERT_TRUE(CommandLine::parse({"--mode", "sensor"}, po, error)) << error;
+    EXPECT_EQ(po.sim.mode, ModuleMode::SensorModule);
+    EXPECT_TRUE(po.sim.senders.empty());
+}
+
 TEST(CommandLine, NoSendersMeansNone) {
     ProgramOptions po;
     std::string error;
@@ -126,7 +134,7 @@ INSTANTIATE_TEST_SUITE_P(
         BadArgs{"missing_value", {"--mode"}, "option --mode needs a value"},
         BadArgs{"bad_mode",
                 {"--mode", "sender"},
-                "--mode 'sender': expected transceiver, receiver or replay"},
+                "--mode 'sender': expected transceiver, receiver, replay or sensor"},
         BadArgs{"flag_with_value", {"--quiet=yes"}, "option --quiet takes no value"},
         BadArgs{"sender_parts",
                 {"--sender", "pushbutton:1"},

@@ -118,7 +118,8 @@ TEST(Program, BadArgumentsGiveAReasonAndExitCode2) {
     ASSERT_TRUE(p.running());
     EXPECT_EQ(p.wait(30s), 2);
     const std::string out = p.readAll(5s);
-    EXPECT_THAT(out, HasSubstr("--mode 'sideways': expected transceiver, receiver or replay"));
+    EXPECT_THAT(out,
+                HasSubstr("--mode 'sideways': expected transceiver, receiver, replay or sensor"));
     EXPECT_THAT(out, HasSubstr("--help"));
 }
 

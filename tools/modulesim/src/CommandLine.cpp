@@ -182,8 +182,10 @@ bool CommandLine::parse(const std::vector<std::string>& args, ProgramOptions& ou
                 out.sim.mode = ModuleMode::ReceiverWithSubtelegrams;
             else if (value == "replay")
                 out.sim.mode = ModuleMode::Replay;
+            else if (value == "sensor")
+                out.sim.mode = ModuleMode::SensorModule;
             else {
-                error = "--mode '" + value + "': expected transceiver, receiver or replay";
+                error = "--mode '" + value + "': expected transceiver, receiver, replay or sensor";
                 return false;
             }
             modeGiven = true;
@@ -279,9 +281,10 @@ bool CommandLine::parse(const std::vector<std::string>& args, ProgramOptions& ou
     // Combinations.
     if (!out.sim.replayFile.empty()) {
         if (modeGiven && out.sim.mode != ModuleMode::Replay) {
-            error =
-                "--replay plays a file in replay mode; it does not go with --mode " +
-                std::string(out.sim.mode == ModuleMode::Transceiver ? "transceiver" : "receiver");
+            error = "--replay plays a file in replay mode; it does not go with --mode " +
+                    std::string(out.sim.mode == ModuleMode::Transceiver    ? "transceiver"
+                                : out.sim.mode == ModuleMode::SensorModule ? "sensor"
+                                                                           : "receiver");
             return false;
         }
         out.sim.mode = ModuleMode::Replay;
@@ -311,7 +314,9 @@ bool CommandLine::parse(const std::vector<std::string>& args, ProgramOptions& ou
         error = "--checksum-errors and --framing-errors together exceed 1";
         return false;
     }
-    if (out.sim.mode != ModuleMode::Replay && out.sim.senders.empty() && !noSenders)
+    // The sensor module sends nothing on its own: it only answers its commands.
+    if (out.sim.mode != ModuleMode::Replay && out.sim.mode != ModuleMode::SensorModule &&
+        out.sim.senders.empty() && !noSenders)
         out.sim.senders = defaultSenders();
     return true;
 }
@@ -327,7 +332,9 @@ Module:
   --mode MODE              transceiver (default): answers module commands, 14-byte frames;
                            receiver: receiver with subtelegrams (module type 1), 15-byte
                            frames with status and subtelegram count, answers no commands;
-                           replay: plays --replay FILE and answers module commands
+                           replay: plays --replay FILE and answers module commands;
+                           sensor: the configurable sensor module (read 0x40, write
+                           manufacturer code 0x01, write thresholds 0x02), no senders
   --base-id HEX            base ID answered to RD_IDBASE (default FF800000)
 
 Spontaneous telegrams (they start half a second after a program opens the port):

@@ -60,7 +60,8 @@ std::string validate(const SimulatorOptions& opt) {
 struct ModuleSimulator::Impl {
     explicit Impl(SimulatorOptions o)
         : opt(std::move(o)), records(opt.recordHistory),
-          responder(ModuleState{opt.baseId, 1, false, 0, opt.softwareVersion}) {}
+          responder(ModuleState{opt.baseId, 1, false, 0, opt.softwareVersion}),
+          sensorResponder(opt.sensorModule) {}
 
     SimulatorOptions opt;
     PtyPort pty;
@@ -81,6 +82,7 @@ struct ModuleSimulator::Impl {
 
     mutable std::mutex responderMutex;
     CommandResponder responder;
+    SensorModuleResponder sensorResponder; // SensorModule mode, under responderMutex
 
     std::mutex burstMutex; // one burst at a time, so sequence numbers stay in order
 
@@ -242,19 +244,25 @@ void ModuleSimulator::Impl::handlePcFrame(const std::vector<BYTE>& frame, Clock:
     // The subtelegram-reporting receiver cannot transmit and answers no commands.
     if (opt.mode == ModuleMode::ReceiverWithSubtelegrams)
         return;
-    std::optional<std::vector<BYTE>> reply;
+    std::vector<std::vector<BYTE>> replies;
     {
         std::lock_guard lock(responderMutex);
-        reply = responder.answer(frame);
+        if (opt.mode == ModuleMode::SensorModule) {
+            replies = sensorResponder.answer(frame);
+        } else if (std::optional<std::vector<BYTE>> reply = responder.answer(frame)) {
+            replies.push_back(std::move(*reply));
+        }
     }
-    if (!reply)
-        return;
-    const PtyPort::WriteResult r = write(*reply);
-    if (r == PtyPort::WriteResult::Written) {
-        records.countAnswer();
-        log("out " + describeFrame(*reply));
-    } else if (r != PtyPort::WriteResult::Stopped) {
-        log(std::string("answer not sent: ") + PtyPort::resultName(r));
+    for (const std::vector<BYTE>& reply : replies) {
+        const PtyPort::WriteResult r = write(reply);
+        if (r == PtyPort::WriteResult::Written) {
+            records.countAnswer();
+            log("out " + describeFrame(reply));
+        } else {
+            if (r != PtyPort::WriteResult::Stopped)
+                log(std::string("answer not sent: ") + PtyPort::resultName(r));
+            return;
+        }
     }
 }
 
@@ -385,8 +393,8 @@ void ModuleSimulator::emitBurst(size_t count, double perSecond) {
         // The sequence number is the count of send times recorded so far.
         const DWORD firstSequence = d.records.nextBurstSequence();
         for (size_t i = 0; i < inBlock; ++i) {
-            const RadioTelegram t{TelegramStructure::ORG_4BS,
-                                  static_cast<DWORD>(firstSequence + i), d.opt.burstSenderId, 0};
+            const RadioTelegram t{TelegramStructure::ORG_4BS, static_cast<DWORD>(firstSequence + i),
+                                  d.opt.burstSenderId, 0};
             const std::vector<BYTE> frame = buildRadioFrame(t, subtelegrams, 1);
             block.insert(block.end(), frame.begin(), frame.end());
         }
@@ -439,6 +447,11 @@ bool ModuleSimulator::waitForEmitted(size_t count, std::chrono::milliseconds tim
 ModuleState ModuleSimulator::moduleState() const {
     std::lock_guard lock(m_impl->responderMutex);
     return m_impl->responder.state();
+}
+
+SensorModuleState ModuleSimulator::sensorModuleState() const {
+    std::lock_guard lock(m_impl->responderMutex);
+    return m_impl->sensorResponder.state();
 }
 
 SimulatorStats ModuleSimulator::stats() const {

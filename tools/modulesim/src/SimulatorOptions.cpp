@@ -10,6 +10,8 @@ const char* modeName(ModuleMode mode) {
         return "receiver with subtelegrams";
     case ModuleMode::Replay:
         return "replay";
+    case ModuleMode::SensorModule:
+        return "sensor module";
     }
     return "?";
 }

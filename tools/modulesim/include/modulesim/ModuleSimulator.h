@@ -73,6 +73,8 @@ public:
     std::vector<EmittedFrame> emittedFrames() const;
     bool waitForEmitted(size_t count, std::chrono::milliseconds timeout) const;
     ModuleState moduleState() const;
+    // SensorModule mode: the thresholds, codes and version a read would answer now.
+    SensorModuleState sensorModuleState() const;
     SimulatorStats stats() const;
     // True while some program has the port open.
     bool peerConnected() const;

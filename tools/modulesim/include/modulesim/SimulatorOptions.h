@@ -2,6 +2,8 @@
 // Configuration of the module simulator: what kind of module it plays, which virtual
 // senders it runs and how often it spoils a frame on purpose.
 
+#include "modulesim/SensorModuleResponder.h"
+
 #include "linkwell/Types.h"
 
 #include <array>
@@ -16,6 +18,7 @@ enum class ModuleMode {
     Transceiver,              // answers module commands, 14-byte radio frames
     ReceiverWithSubtelegrams, // module type 1: 15-byte radio frames, answers no commands
     Replay,                   // plays a replay file instead of virtual senders, answers commands
+    SensorModule,             // the configurable sensor module: its own three commands only
 };
 
 enum class SenderKind {
@@ -47,6 +50,8 @@ struct SimulatorOptions {
 
     // Answered to the software-version read, first byte first.
     std::array<BYTE, 4> softwareVersion{2, 6, 3, 0};
+    // SensorModule: what the module holds when the simulator starts.
+    SensorModuleState sensorModule;
     // Sender ID of the numbered frames of emitBurst.
     DWORD burstSenderId = 0x00FFB000;
     // Spontaneous telegrams (senders, replay) start this long after a program opened the

@@ -1,0 +1,36 @@
+#pragma once
+
+#include <QFrame>
+
+class CLinearValue;
+class CProfileViewer;
+class QPainter;
+
+// The drawing panel of the profile viewer: the status title, one trend gauge per linear
+// value (scale, history polyline, current value), the reception counters and the
+// enumerated values of the viewer's selected profile. Each paint composes the whole panel
+// in an off-screen image of the panel's size and copies it in one step, so a redraw never
+// shows half a panel. Draws only what the viewer holds; changes nothing.
+//
+// Thread affinity: the user-interface thread. The viewer is not owned and must outlive the
+// panel.
+class CProfilePanel : public QFrame {
+public:
+    CProfilePanel(const CProfileViewer& viewer, QWidget* parent = nullptr);
+
+    // The viewer's state changed: repaints the panel and renews its accessible description,
+    // which holds the panel's texts one per line (title, gauges with their newest values,
+    // counters, states), for screen readers and tests.
+    void Changed();
+
+    // Composes the panel as it is drawn now, at the panel's size.
+    QImage Compose() const;
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+
+private:
+    void DrawGauge(QPainter& painter, const CLinearValue& gauge, int x, int y, int w, int h) const;
+
+    const CProfileViewer& m_viewer;
+};

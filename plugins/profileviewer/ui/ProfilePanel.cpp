@@ -2,11 +2,13 @@
 
 #include "plugins/profileviewer/ProfileViewer.h"
 
+#include <QFontMetrics>
 #include <QImage>
 #include <QPainter>
 #include <QPolygon>
 #include <QStringList>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <limits>
@@ -103,10 +105,19 @@ QImage CProfilePanel::Compose() const {
             {QStringLiteral("Data telegrams:"), QString::number(m_viewer.DataTelegramCount())},
             {QStringLiteral("Learn telegrams:"), QString::number(m_viewer.LearnTelegramCount())},
         };
+        const QFontMetrics metrics = painter.fontMetrics();
+        int widestLabel = 0;
+        int widestValue = 0;
+        for (const auto& row : rows) {
+            widestLabel = std::max(widestLabel, metrics.horizontalAdvance(row[0]));
+            widestValue = std::max(widestValue, metrics.horizontalAdvance(row[1]));
+        }
+        const SCounterColumns columns =
+            CounterColumns(W, widestLabel, widestValue, metrics.averageCharWidth());
         int y = y0;
         for (const auto& row : rows) {
-            DrawAt(painter, W - 200, y, row[0], Qt::AlignLeft | Qt::AlignTop);
-            DrawAt(painter, W - 80, y, row[1], Qt::AlignLeft | Qt::AlignTop);
+            DrawAt(painter, columns.labelX, y, row[0], Qt::AlignLeft | Qt::AlignTop);
+            DrawAt(painter, columns.valueX, y, row[1], Qt::AlignLeft | Qt::AlignTop);
             y += TEXT_ROW;
         }
 
@@ -124,6 +135,21 @@ QImage CProfilePanel::Compose() const {
         }
     }
     return image;
+}
+
+CProfilePanel::SCounterColumns CProfilePanel::CounterColumns(int panelWidth, int widestLabel,
+                                                             int widestValue, int gap) {
+    constexpr int MARGIN = 5;
+    SCounterColumns columns{panelWidth - 200, panelWidth - 80};
+    columns.valueX = std::max(columns.valueX, columns.labelX + widestLabel + gap);
+    const int overflow = columns.valueX + widestValue - (panelWidth - MARGIN);
+    if (overflow > 0) {
+        // Never further left than the panel's own margin.
+        const int shift = std::min(overflow, std::max(0, columns.labelX - MARGIN));
+        columns.labelX -= shift;
+        columns.valueX -= shift;
+    }
+    return columns;
 }
 
 void CProfilePanel::DrawGauge(QPainter& painter, const CLinearValue& gauge, int x, int y, int w,

@@ -26,6 +26,18 @@ public:
     // Composes the panel as it is drawn now, at the panel's size.
     QImage Compose() const;
 
+    // Left edges of the counters' labels and values on a panel `panelWidth` pixels wide. The
+    // places are 200 and 80 pixels from the right edge, laid out for a narrow face; with a
+    // wider one a label would run into its value, so the values move right of the widest
+    // label (plus `gap`), and when they would then pass the right margin both columns move
+    // left together.
+    struct SCounterColumns {
+        int labelX;
+        int valueX;
+    };
+    static SCounterColumns CounterColumns(int panelWidth, int widestLabel, int widestValue,
+                                          int gap);
+
 protected:
     void paintEvent(QPaintEvent* event) override;
 

@@ -123,6 +123,30 @@ private slots:
         QVERIFY(!IsValueBlue(image.pixel(60 + w / 2, 150)));
     }
 
+    // The counters' labels and values never overlap, whatever the face's widths, and stay
+    // inside the panel; with narrow texts they sit at their usual places.
+    void counterColumnsKeepLabelsClearOfValues_data() {
+        QTest::addColumn<int>("widestLabel");
+        QTest::addColumn<int>("widestValue");
+        QTest::addColumn<int>("labelX");
+        QTest::addColumn<int>("valueX");
+        QTest::newRow("narrow face: usual places") << 100 << 60 << 730 << 850;
+        QTest::newRow("wide labels: values move right") << 130 << 50 << 730 << 866;
+        QTest::newRow("wide labels and values: both move left") << 130 << 80 << 709 << 845;
+        QTest::newRow("wider than the panel: left margin") << 900 << 100 << 5 << 911;
+    }
+
+    void counterColumnsKeepLabelsClearOfValues() {
+        QFETCH(int, widestLabel);
+        QFETCH(int, widestValue);
+        QFETCH(int, labelX);
+        QFETCH(int, valueX);
+        const auto columns = CProfilePanel::CounterColumns(930, widestLabel, widestValue, 6);
+        QCOMPARE(columns.labelX, labelX);
+        QCOMPARE(columns.valueX, valueX);
+        QVERIFY(columns.valueX >= columns.labelX + widestLabel + 6);
+    }
+
     void enterKeepsTheWindowAndClosingOnlyHidesIt() {
         QTest::keyClick(m_dlg.get(), Qt::Key_Return);
         QTest::keyClick(Control<QLineEdit>(6005), Qt::Key_Enter);

@@ -1,9 +1,9 @@
 // The Calibra plug-in: the exports through which Corvane runs the SNV72 configuration window
 // and hands it the module's answers.
 
+#include "monitor/ui/QtMessageService.h"
 #include "plugins/moduleconfig/ModuleConfigDlg.h"
 #include "plugins/moduleconfig/ModuleSender.h"
-#include "plugins/moduleconfig/PluginMessageService.h"
 
 #include "plugins/kit/CorvanePlugin.h"
 #include "plugins/kit/PluginTelegramEvent.h"
@@ -36,8 +36,8 @@ extern "C" int InitPlugIn() {
 extern "C" void RunPlugin() {
     ModuleApiTable api{};
     if (InitCorvaneAPI(&api) != 1) {
-        CPluginMessageService().ShowBox("", "ERROR: While initialising Corvane API!",
-                                        EMessageIcon::Error);
+        CQtMessageService(QStringLiteral("Corvane"))
+            .ShowBox("", "ERROR: While initialising Corvane API!", EMessageIcon::Error);
         return;
     }
     if (!g_window) {

@@ -26,7 +26,7 @@ QString Text(const std::string& text) {
 } // namespace
 
 CModuleConfigDlg::CModuleConfigDlg(CModuleSender& sender, QWidget* parent)
-    : QDialog(parent), m_messages(this), m_config(sender, m_messages) {
+    : QDialog(parent), m_messages(QStringLiteral("Corvane"), this), m_config(sender, m_messages) {
     setWindowTitle(QStringLiteral("Plugin SNV72"));
     setModal(false);
     BuildLayout();

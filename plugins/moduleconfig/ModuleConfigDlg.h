@@ -1,8 +1,8 @@
 #pragma once
 
+#include "monitor/ui/QtMessageService.h"
 #include "plugins/moduleconfig/ModuleConfig.h"
 #include "plugins/moduleconfig/ModuleSender.h"
-#include "plugins/moduleconfig/PluginMessageService.h"
 
 #include <QDialog>
 
@@ -45,7 +45,7 @@ private:
     void ShowThresholds();
     void ShowIdentity();
 
-    CPluginMessageService m_messages;
+    CQtMessageService m_messages;
     CModuleConfig m_config;
 
     QLineEdit* m_version = nullptr;

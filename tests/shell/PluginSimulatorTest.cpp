@@ -3,15 +3,7 @@
 // still gets every telegram.
 
 #include "pluginhost/PluginTestSupport.h"
-
-#include "shell/MainFrame.h"
-#include "shell/ModulComHandOver.h"
-#include "shell/modulcom/ModulCom.h"
-#include "shell/pluginhost/PluginManager.h"
-
-#include "monitor/SettingsStore.h"
-#include "monitor/ui/CorvaneView.h"
-#include "monitor/ui/testing/ScriptedMessageService.h"
+#include "pluginhost/ProgramWithPlugins.h"
 
 #include "modulesim/FrameBuilder.h"
 #include "modulesim/ModuleSimulator.h"
@@ -33,12 +25,9 @@ private:
     std::unique_ptr<plugintest::PluginFolder> m_plugins;
     std::unique_ptr<QTemporaryDir> m_folder;
     std::unique_ptr<modulesim::ModuleSimulator> m_sim;
-    std::unique_ptr<CSettingsStore> m_settings;
-    std::unique_ptr<CScriptedMessageService> m_messages;
-    std::unique_ptr<CModulComHandOver> m_handOver;
-    std::unique_ptr<CMainFrame> m_frame;
+    std::unique_ptr<plugintest::ProgramWithPlugins> m_program;
 
-    CCorvaneView& View() const { return m_frame->View(); }
+    CCorvaneView& View() const { return m_program->View(); }
     const CLogListModel& Log() const { return View().LogList().Model(); }
 
 private slots:
@@ -53,23 +42,13 @@ private slots:
         std::string error;
         QVERIFY2(m_sim->start(&error), error.c_str());
 
-        QVERIFY(ModulCom::ref(nullptr).InitDevice("Serial"));
-        const std::string folder = m_folder->path().toStdString();
-        m_settings = std::make_unique<CSettingsStore>(folder + "/Corvane.ini", folder);
-        m_settings->m_sLogFilePath = folder + "/";
-        m_messages = std::make_unique<CScriptedMessageService>();
-        // As the program does: the window's plug-ins get what the monitor receives.
-        m_frame = std::make_unique<CMainFrame>(ModulCom::ref(nullptr), *m_settings, *m_messages);
-        m_frame->PluginManager().SetFolder(m_plugins->Path());
-        m_handOver = std::make_unique<CModulComHandOver>(ModulCom::ref(nullptr));
-        m_handOver->SetPluginManager(&m_frame->PluginManager());
-        View().SetHandOver(m_handOver.get());
+        m_program = std::make_unique<plugintest::ProgramWithPlugins>(m_folder->path().toStdString(),
+                                                                     m_plugins->Path());
+        QVERIFY(m_program->SerialReady());
     }
 
     void cleanup() {
-        m_frame.reset();
-        m_handOver.reset();
-        ModulCom::DeleteInstance();
+        m_program.reset();
         m_sim.reset();
         m_plugins.reset();
     }
@@ -77,10 +56,10 @@ private slots:
     void receivedLinesCarryThePlugInsColumnAndEveryPlugInGetsTheTelegrams() {
         m_plugins->AddPlugin("tp_alpha", "alpha.so");
         m_plugins->AddPlugin("tp_columns", "columns.so");
-        CPluginManager& plugins = m_frame->PluginManager();
+        CPluginManager& plugins = m_program->Plugins();
         plugins.Discover();
         QVERIFY(plugins.ActivateByName("Columns"));
-        m_frame->Action(40000)->trigger(); // the plug-in adds its column (and a line)
+        m_program->Frame().Action(40000)->trigger(); // the plug-in adds its column (and a line)
         QCOMPARE(Log().ColumnTitle(13), QStringLiteral("Probe"));
         QVERIFY(!plugins.FindByName("Alpha")->m_bActive);
 
@@ -113,7 +92,7 @@ private slots:
             (std::vector<std::string>{"Alpha:FillLogColumnText", "Alpha:TelReceived:0x123456",
                                       "Alpha:FillLogColumnText", "Alpha:TelReceived:0xFF800001",
                                       "Alpha:FillLogColumnText", "Alpha:TelReceived:0xABCDEF"}));
-        QVERIFY(m_messages->Messages().empty());
+        QVERIFY(m_program->Messages().Messages().empty());
     }
 };
 

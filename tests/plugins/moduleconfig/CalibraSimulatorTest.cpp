@@ -1,14 +1,7 @@
 // Calibra as users run it: loaded by the program's plug-in host from the program's folder,
 // talking to the module simulator in sensor-module mode through a pseudo-terminal.
 
-#include "shell/MainFrame.h"
-#include "shell/ModulComHandOver.h"
-#include "shell/modulcom/ModulCom.h"
-#include "shell/pluginhost/PluginManager.h"
-
-#include "monitor/SettingsStore.h"
-#include "monitor/ui/CorvaneView.h"
-#include "monitor/ui/testing/ScriptedMessageService.h"
+#include "ProgramWithPlugins.h"
 
 #include "modulesim/ModuleSimulator.h"
 
@@ -36,15 +29,12 @@ private:
     std::unique_ptr<QTemporaryDir> m_pluginFolder;
     std::unique_ptr<QTemporaryDir> m_folder;
     std::unique_ptr<modulesim::ModuleSimulator> m_sim;
-    std::unique_ptr<CSettingsStore> m_settings;
-    std::unique_ptr<CScriptedMessageService> m_messages;
-    std::unique_ptr<CModulComHandOver> m_handOver;
-    std::unique_ptr<CMainFrame> m_frame;
+    std::unique_ptr<plugintest::ProgramWithPlugins> m_program;
     // The plug-in's own message boxes, as "caption|text", answered with OK as they open.
     QStringList m_boxes;
     QTimer m_boxWatcher;
 
-    CCorvaneView& View() const { return m_frame->View(); }
+    CCorvaneView& View() const { return m_program->View(); }
 
     // Every top-level window of the plug-in (there should be one).
     static QList<QWidget*> PluginWindows() {
@@ -66,7 +56,7 @@ private:
     }
     void Click(const char* button) { Child<QPushButton>(button)->click(); }
 
-    void RunPlugin() { m_frame->Action(40000)->trigger(); }
+    void RunPlugin() { m_program->Frame().Action(40000)->trigger(); }
 
 private slots:
     void init() {
@@ -94,18 +84,11 @@ private slots:
         std::string error;
         QVERIFY2(m_sim->start(&error), error.c_str());
 
-        QVERIFY(ModulCom::ref(nullptr).InitDevice("Serial"));
-        const std::string folder = m_folder->path().toStdString();
-        m_settings = std::make_unique<CSettingsStore>(folder + "/Corvane.ini", folder);
-        m_settings->m_sLogFilePath = folder + "/";
-        m_messages = std::make_unique<CScriptedMessageService>();
-        m_frame = std::make_unique<CMainFrame>(ModulCom::ref(nullptr), *m_settings, *m_messages);
-        m_frame->PluginManager().SetFolder(m_pluginFolder->path().toStdString());
-        m_handOver = std::make_unique<CModulComHandOver>(ModulCom::ref(nullptr));
-        m_handOver->SetPluginManager(&m_frame->PluginManager());
-        View().SetHandOver(m_handOver.get());
+        m_program = std::make_unique<plugintest::ProgramWithPlugins>(
+            m_folder->path().toStdString(), m_pluginFolder->path().toStdString());
+        QVERIFY(m_program->SerialReady());
 
-        CPluginManager& plugins = m_frame->PluginManager();
+        CPluginManager& plugins = m_program->Plugins();
         plugins.Discover();
         QVERIFY(plugins.ActivateByName("Calibra"));
         View().PreselectPort(QString::fromStdString(m_sim->portPath()));
@@ -114,20 +97,18 @@ private slots:
     }
 
     void cleanup() {
-        if (m_frame)
+        if (m_program)
             View().Disconnect();
         m_boxWatcher.stop();
         m_boxWatcher.disconnect(this);
-        m_frame.reset();
-        m_handOver.reset();
-        ModulCom::DeleteInstance();
+        m_program.reset();
         m_sim.reset();
         m_pluginFolder.reset();
         m_folder.reset();
     }
 
     void reportsItsVersionRecord() {
-        const CPluginEntry* entry = m_frame->PluginManager().FindByName("Calibra");
+        const CPluginEntry* entry = m_program->Plugins().FindByName("Calibra");
         QVERIFY(entry);
         QCOMPARE(entry->m_sVersion, std::string("2.2.0.0"));
         QCOMPARE(entry->m_sCreated, std::string("Mar  3 2009 11:12:26"));
@@ -148,7 +129,7 @@ private slots:
         QCOMPARE(Slider(2)->value(), 0x30);
         QCOMPARE(Child<QLineEdit>("thresholdHex1")->text(), QStringLiteral("20"));
         QVERIFY(m_boxes.isEmpty());
-        QVERIFY(m_messages->Messages().empty());
+        QVERIFY(m_program->Messages().Messages().empty());
     }
 
     void writtenThresholdsAreReadBack() {

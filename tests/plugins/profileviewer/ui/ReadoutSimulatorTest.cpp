@@ -2,14 +2,7 @@
 // with the monitor receiving from the module simulator: teach-in learns the simulator's
 // temperature sensor, its data telegrams become degrees Celsius, other senders count nowhere.
 
-#include "shell/MainFrame.h"
-#include "shell/ModulComHandOver.h"
-#include "shell/modulcom/ModulCom.h"
-#include "shell/pluginhost/PluginManager.h"
-
-#include "monitor/SettingsStore.h"
-#include "monitor/ui/CorvaneView.h"
-#include "monitor/ui/testing/ScriptedMessageService.h"
+#include "ProgramWithPlugins.h"
 
 #include "modulesim/ModuleSimulator.h"
 #include "modulesim/VirtualSender.h"
@@ -66,13 +59,10 @@ private:
     std::unique_ptr<QTemporaryDir> m_folder;
     std::filesystem::path m_previousFolder;
     std::unique_ptr<modulesim::ModuleSimulator> m_sim;
-    std::unique_ptr<CSettingsStore> m_settings;
-    std::unique_ptr<CScriptedMessageService> m_messages;
-    std::unique_ptr<CModulComHandOver> m_handOver;
-    std::unique_ptr<CMainFrame> m_frame;
+    std::unique_ptr<plugintest::ProgramWithPlugins> m_program;
     QWidget* m_window = nullptr;
 
-    CCorvaneView& View() const { return m_frame->View(); }
+    CCorvaneView& View() const { return m_program->View(); }
     template <typename T> T* Control(int id) const {
         return m_window->findChild<T*>(QString::number(id));
     }
@@ -101,18 +91,11 @@ private slots:
         std::string error;
         QVERIFY2(m_sim->start(&error), error.c_str());
 
-        QVERIFY(ModulCom::ref(nullptr).InitDevice("Serial"));
-        const std::string folder = m_folder->path().toStdString();
-        m_settings = std::make_unique<CSettingsStore>(folder + "/Corvane.ini", folder);
-        m_settings->m_sLogFilePath = folder + "/";
-        m_messages = std::make_unique<CScriptedMessageService>();
-        m_frame = std::make_unique<CMainFrame>(ModulCom::ref(nullptr), *m_settings, *m_messages);
-        m_frame->PluginManager().SetFolder(PROGRAM_LIBRARY_DIR);
-        m_handOver = std::make_unique<CModulComHandOver>(ModulCom::ref(nullptr));
-        m_handOver->SetPluginManager(&m_frame->PluginManager());
-        View().SetHandOver(m_handOver.get());
+        m_program = std::make_unique<plugintest::ProgramWithPlugins>(m_folder->path().toStdString(),
+                                                                     PROGRAM_LIBRARY_DIR);
+        QVERIFY(m_program->SerialReady());
 
-        CPluginManager& plugins = m_frame->PluginManager();
+        CPluginManager& plugins = m_program->Plugins();
         plugins.Discover();
         const CPluginEntry* readout = plugins.FindByName("Readout");
         QVERIFY(readout);
@@ -120,7 +103,7 @@ private slots:
         QCOMPARE(QString::fromStdString(readout->m_sDescription),
                  QStringLiteral("PAv1.0 Corvane Readout plugin"));
         QVERIFY(plugins.ActivateByName("Readout"));
-        m_frame->Action(readout->m_nCommandId)->trigger();
+        m_program->Frame().Action(readout->m_nCommandId)->trigger();
         for (QWidget* widget : QApplication::topLevelWidgets()) {
             if (widget->windowTitle() == QStringLiteral("Halvora Equipment Profile View"))
                 m_window = widget;
@@ -132,9 +115,7 @@ private slots:
     void cleanup() {
         if (View().IsConnected())
             View().Disconnect();
-        m_frame.reset();
-        m_handOver.reset();
-        ModulCom::DeleteInstance();
+        m_program.reset();
         m_sim.reset();
         std::filesystem::current_path(m_previousFolder);
         m_folder.reset();
@@ -203,8 +184,8 @@ private slots:
         auto* chipId = Control<QLineEdit>(1014);
         m_window->close();
         QVERIFY(!m_window->isVisible());
-        const CPluginEntry* readout = m_frame->PluginManager().FindByName("Readout");
-        m_frame->Action(readout->m_nCommandId)->trigger();
+        const CPluginEntry* readout = m_program->Plugins().FindByName("Readout");
+        m_program->Frame().Action(readout->m_nCommandId)->trigger();
         QVERIFY(m_window->isVisible());
         QCOMPARE(Control<QLineEdit>(1014), chipId);
     }

@@ -3,6 +3,7 @@
 // reads leave behind in the chip, and how long a send waits for the receiving side.
 
 #include "DLP2232TestFixture.h"
+#include "ForwardingDevice.h"
 #include "ThreadBlocked.h"
 #include "linkwell/TelegramReceiver.h"
 
@@ -103,37 +104,23 @@ TEST_F(DLP2232IdleLineTest, DeviceFunctionAfterATimedOutReadIsAnswered) {
 
 // Passes everything to the USB device; once armed, sends a frame right after the next
 // complete 4-byte read, i.e. between a telegram's header and its body.
-class SendAfterHeaderDevice : public CDeviceBase {
+class SendAfterHeaderDevice : public ForwardingDevice {
 public:
-    explicit SendAfterHeaderDevice(CDLP2232Device& device) : m_device(device) {}
+    explicit SendAfterHeaderDevice(CDLP2232Device& device) : ForwardingDevice(device) {}
 
     void SendAfterNextHeader(Bytes frame) { m_pending = std::move(frame); }
     bool Sent() const { return m_sent; }
 
-    BOOL FormatErrorMsg(UINT code, std::string& text) override {
-        return m_device.FormatErrorMsg(code, text);
-    }
-    BOOL Open(const std::string& port, CParamList* params) override {
-        return m_device.Open(port, params);
-    }
-    BOOL Close() override { return m_device.Close(); }
-    BOOL EnumParam(CParamList* params) override { return m_device.EnumParam(params); }
-    BOOL EnumPorts(CStringArray& ports) override { return m_device.EnumPorts(ports); }
-    BOOL Send(const BYTE* data, DWORD count) override { return m_device.Send(data, count); }
     BOOL Receive(BYTE* data, DWORD count, DWORD* received) override {
-        const BOOL ok = m_device.Receive(data, count, received);
+        const BOOL ok = Inner().Receive(data, count, received);
         if (ok && count == 4 && !m_pending.empty()) {
-            m_sent = m_device.Send(m_pending.data(), static_cast<DWORD>(m_pending.size()));
+            m_sent = Inner().Send(m_pending.data(), static_cast<DWORD>(m_pending.size()));
             m_pending.clear();
         }
         return ok;
     }
-    BOOL IsFuncSupported(DWORD id) override { return m_device.IsFuncSupported(id); }
-    BOOL CallFunction(DWORD id, void* args) override { return m_device.CallFunction(id, args); }
-    BOOL IsDeviceOpen() override { return m_device.IsDeviceOpen(); }
 
 private:
-    CDLP2232Device& m_device;
     Bytes m_pending;
     bool m_sent = false;
 };

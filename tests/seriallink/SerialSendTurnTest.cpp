@@ -1,6 +1,7 @@
 // The serial back end with the receiving thread reading an idle pseudo-terminal: a telegram
 // sent meanwhile waits at most for the read in progress, not for the reads after it.
 
+#include "ForwardingDevice.h"
 #include "PseudoTerminal.h"
 #include "ThreadBlocked.h"
 #include "linkwell/SerialDevice.h"
@@ -16,36 +17,21 @@ using TelegramStructure::BasicTelegram;
 
 // Passes everything to the serial device and counts the reads that have ended; notes the
 // reading thread so that a test can tell when it waits inside a read.
-class CountingDevice : public CDeviceBase {
+class CountingDevice : public ForwardingDevice {
 public:
-    explicit CountingDevice(CSerialDevice& device) : m_device(device) {}
+    explicit CountingDevice(CSerialDevice& device) : ForwardingDevice(device) {}
 
     unsigned ReadsEnded() const { return m_readsEnded; }
     pid_t ReaderId() const { return m_reader; }
 
-    BOOL FormatErrorMsg(UINT code, std::string& text) override {
-        return m_device.FormatErrorMsg(code, text);
-    }
-    BOOL Open(const std::string& port, CParamList* params) override {
-        return m_device.Open(port, params);
-    }
-    BOOL Close() override { return m_device.Close(); }
-    BOOL EnumParam(CParamList* params) override { return m_device.EnumParam(params); }
-    BOOL EnumPorts(CStringArray& ports) override { return m_device.EnumPorts(ports); }
-    BOOL Send(const BYTE* data, DWORD count) override { return m_device.Send(data, count); }
     BOOL Receive(BYTE* data, DWORD count, DWORD* received) override {
         m_reader = testutil::CurrentThreadId();
-        const BOOL ok = m_device.Receive(data, count, received);
+        const BOOL ok = Inner().Receive(data, count, received);
         ++m_readsEnded;
         return ok;
     }
-    BOOL IsFuncSupported(DWORD id) override { return m_device.IsFuncSupported(id); }
-    BOOL CallFunction(DWORD id, void* args) override { return m_device.CallFunction(id, args); }
-    BOOL IsDeviceOpen() override { return m_device.IsDeviceOpen(); }
-    DWORD GetReadTimeout() override { return m_device.GetReadTimeout(); }
 
 private:
-    CSerialDevice& m_device;
     std::atomic<unsigned> m_readsEnded{0};
     std::atomic<pid_t> m_reader{0};
 };

@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <chrono>
 #include <mutex>
 #include <string>
@@ -90,15 +91,21 @@ TEST(TurnLockTest, TryLockNeverJumpsTheQueue) {
     EXPECT_TRUE(lock.try_lock());
     EXPECT_FALSE(lock.try_lock()) << "held";
 
-    bool waiterRan = false;
+    std::atomic<bool> waiterRan{false};
+    std::atomic<bool> release{false};
     std::thread waiter([&] {
         std::lock_guard guard(lock);
         waiterRan = true;
+        // Holds its turn until the test has tried, so that a quick waiter cannot have come
+        // and gone before the try.
+        while (!release)
+            std::this_thread::yield();
     });
     WaitForWaiters(lock, 1);
     lock.unlock();
     // The lock went to the waiter at the unlock, whether or not it has woken yet.
     EXPECT_FALSE(lock.try_lock());
+    release = true;
     waiter.join();
     EXPECT_TRUE(waiterRan);
     EXPECT_TRUE(lock.try_lock()) << "free again";

@@ -1,7 +1,10 @@
 #include "DeviceFactory.h"
 
+#include "PortNameDevice.h"
+
 #include "linkwell/DLP2232Device.h"
-#include "linkwell/SerialDevice.h"
+#include "linkwell/Rfc2217Device.h"
+#include "linkwell/TcpDevice.h"
 
 namespace linkwell {
 
@@ -9,7 +12,15 @@ std::unique_ptr<CDeviceBase> CreateDevice(const std::string& upperName) {
     if (upperName == "DLP2232")
         return std::make_unique<CDLP2232Device>();
     if (upperName == "SERIAL")
-        return std::make_unique<CSerialDevice>();
+        return std::make_unique<CPortNameDevice>();
+    return nullptr;
+}
+
+std::unique_ptr<CDeviceBase> CreatePortDevice(const std::string& scheme) {
+    if (scheme == "tcp")
+        return std::make_unique<CTcpDevice>();
+    if (scheme == "rfc2217")
+        return std::make_unique<CRfc2217Device>();
     return nullptr;
 }
 

@@ -2,11 +2,13 @@
 
 #include "modulesim/CommandLine.h"
 #include "modulesim/ModuleSimulator.h"
+#include "modulesim/TcpBridge.h"
 
 #include <csignal>
 #include <cstdio>
 #include <ctime>
 #include <iostream>
+#include <memory>
 #include <mutex>
 #include <thread>
 
@@ -60,8 +62,24 @@ int main(int argc, char** argv) {
         std::cerr << PROGRAM << ": " << error << '\n';
         return 1;
     }
+    std::unique_ptr<TcpBridge> bridge;
+    if (po.tcp) {
+        bridge = std::make_unique<TcpBridge>(
+            sim.portPath(), po.tcpRfc2217 ? TcpBridge::Protocol::Rfc2217 : TcpBridge::Protocol::Raw,
+            po.tcpPort);
+        if (!bridge->start(&error)) {
+            std::cerr << PROGRAM << ": " << error << '\n';
+            sim.stop();
+            return 1;
+        }
+    }
     // The first line is the bare port path, for scripts.
     print(sim.portPath());
+    if (bridge && !po.quiet) {
+        print(std::string("  on TCP ") + (po.tcpRfc2217 ? "rfc2217" : "tcp") + "://127.0.0.1:" +
+              std::to_string(bridge->port()) + " (" + TcpBridge::protocolName(
+                  po.tcpRfc2217 ? TcpBridge::Protocol::Rfc2217 : TcpBridge::Protocol::Raw) + ")");
+    }
     if (!po.quiet) {
         print(std::string("Simulated module (") + modeName(po.sim.mode) + ") on " + sim.portPath());
         if (!po.sim.symlinkPath.empty())
@@ -82,6 +100,8 @@ int main(int argc, char** argv) {
         if (po.burstCount > 0 && !burst.joinable() && sim.waitForPeer(std::chrono::milliseconds(0)))
             burst = std::thread([&sim, &po] { sim.emitBurst(po.burstCount, po.burstRate); });
     }
+    if (bridge)
+        bridge->stop();
     sim.stop();
     if (burst.joinable())
         burst.join();

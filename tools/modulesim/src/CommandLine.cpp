@@ -126,6 +126,7 @@ bool CommandLine::parse(const std::vector<std::string>& args, ProgramOptions& ou
     bool modeGiven = false;
     bool noSenders = false;
     bool rateGiven = false;
+    bool tcpProtocolGiven = false;
 
     for (size_t i = 0; i < args.size(); ++i) {
         std::string name = args[i];
@@ -224,6 +225,24 @@ bool CommandLine::parse(const std::vector<std::string>& args, ProgramOptions& ou
                 return false;
             }
             out.sim.symlinkPath = value;
+        } else if (name == "--tcp") {
+            if (!needValue())
+                return false;
+            if (!parseUnsigned(value, 65535, number) || number == 0) {
+                error = "--tcp '" + value + "': expected a TCP port from 1 to 65535";
+                return false;
+            }
+            out.tcp = true;
+            out.tcpPort = static_cast<std::uint16_t>(number);
+        } else if (name == "--tcp-protocol") {
+            if (!needValue())
+                return false;
+            if (value != "raw" && value != "rfc2217") {
+                error = "--tcp-protocol '" + value + "': expected raw or rfc2217";
+                return false;
+            }
+            out.tcpRfc2217 = value == "rfc2217";
+            tcpProtocolGiven = true;
         } else if (name == "--replay") {
             if (!needValue())
                 return false;
@@ -306,6 +325,10 @@ bool CommandLine::parse(const std::vector<std::string>& args, ProgramOptions& ou
         error = "--no-senders and --sender exclude each other";
         return false;
     }
+    if (tcpProtocolGiven && !out.tcp) {
+        error = "--tcp-protocol chooses how --tcp PORT talks; it needs --tcp PORT";
+        return false;
+    }
     if (rateGiven && out.burstCount == 0) {
         error = "--rate paces a burst; it needs --burst COUNT";
         return false;
@@ -367,6 +390,12 @@ Replay:
                            delay: wait after the previous line; bytes are sent as given
                            (A5 5A 0B ..., A55A0B..., 0xA5 0x5A are all accepted)
   --loop                   play the file again and again
+
+Network (a serial-to-network server on this machine):
+  --tcp PORT               also serve the port on TCP at 127.0.0.1:PORT, one program at a
+                           time (connect with tcp://127.0.0.1:PORT)
+  --tcp-protocol PROTO     raw (default): the bytes as they are; rfc2217: Telnet with
+                           serial-port control (connect with rfc2217://127.0.0.1:PORT)
 
 Other:
   --symlink PATH           also make PATH a symbolic link to the port (removed at exit)

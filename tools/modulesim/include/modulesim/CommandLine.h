@@ -4,6 +4,7 @@
 #include "modulesim/SimulatorOptions.h"
 
 #include <cstddef>
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -15,6 +16,10 @@ struct ProgramOptions {
     bool quiet = false;
     size_t burstCount = 0; // numbered frames to send once a program has opened the port
     double burstRate = 0;  // frames per second; 0 = as fast as the port takes them
+    // Serve the port on TCP as well (127.0.0.1:tcpPort), raw or RFC 2217.
+    bool tcp = false;
+    std::uint16_t tcpPort = 0;
+    bool tcpRfc2217 = false;
 };
 
 class CommandLine {

@@ -28,9 +28,8 @@ BOOL CPortNameDevice::Open(const std::string& port, CParamList* params) {
     m_portName = port;
     const std::string scheme = PortNameScheme(port);
     if (scheme != m_scheme) {
-        std::unique_ptr<CDeviceBase> device = scheme.empty()
-                                                  ? std::make_unique<CSerialDevice>()
-                                                  : linkwell::CreatePortDevice(scheme);
+        std::unique_ptr<CDeviceBase> device =
+            scheme.empty() ? std::make_unique<CSerialDevice>() : linkwell::CreatePortDevice(scheme);
         if (!device) {
             SetError(SERIAL_ERR_SYSTEM + EINVAL);
             return FALSE;
@@ -42,21 +41,35 @@ BOOL CPortNameDevice::Open(const std::string& port, CParamList* params) {
     return Pass(m_device->Open(port, params));
 }
 
-BOOL CPortNameDevice::Close() { return Pass(m_device->Close()); }
-BOOL CPortNameDevice::EnumParam(CParamList* params) { return Pass(m_device->EnumParam(params)); }
+BOOL CPortNameDevice::Close() {
+    return Pass(m_device->Close());
+}
+BOOL CPortNameDevice::EnumParam(CParamList* params) {
+    return Pass(m_device->EnumParam(params));
+}
 BOOL CPortNameDevice::EnumPorts(CStringArray& ports) {
     // The machine's serial ports, whichever back end the last port needed.
     CSerialDevice serial;
     return serial.EnumPorts(ports);
 }
-BOOL CPortNameDevice::Send(const BYTE* data, DWORD count) { return Pass(m_device->Send(data, count)); }
+BOOL CPortNameDevice::Send(const BYTE* data, DWORD count) {
+    return Pass(m_device->Send(data, count));
+}
 BOOL CPortNameDevice::Receive(BYTE* data, DWORD count, DWORD* received) {
     return Pass(m_device->Receive(data, count, received));
 }
-BOOL CPortNameDevice::IsFuncSupported(DWORD id) { return m_device->IsFuncSupported(id); }
+BOOL CPortNameDevice::IsFuncSupported(DWORD id) {
+    return m_device->IsFuncSupported(id);
+}
 BOOL CPortNameDevice::CallFunction(DWORD id, void* args) {
     return Pass(m_device->CallFunction(id, args));
 }
-BOOL CPortNameDevice::IsDeviceOpen() { return m_device->IsDeviceOpen(); }
-BOOL CPortNameDevice::IsPortLost() { return m_device->IsPortLost(); }
-DWORD CPortNameDevice::GetReadTimeout() { return m_device->GetReadTimeout(); }
+BOOL CPortNameDevice::IsDeviceOpen() {
+    return m_device->IsDeviceOpen();
+}
+BOOL CPortNameDevice::IsPortLost() {
+    return m_device->IsPortLost();
+}
+DWORD CPortNameDevice::GetReadTimeout() {
+    return m_device->GetReadTimeout();
+}

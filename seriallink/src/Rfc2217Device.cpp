@@ -25,7 +25,9 @@ BYTE StopSizeValue(BYTE stopBits) {
 
 CRfc2217Device::CRfc2217Device() = default;
 
-CRfc2217Device::~CRfc2217Device() { Close(); }
+CRfc2217Device::~CRfc2217Device() {
+    Close();
+}
 
 UINT CRfc2217Device::StartSession(CParamList& params, Clock::time_point deadline) {
     using namespace comport;
@@ -87,7 +89,9 @@ void CRfc2217Device::EncodeOutgoing(const BYTE* bytes, size_t count, std::vector
     m_codec->TakeOutput(wire);
 }
 
-void CRfc2217Device::TakeReplies(std::vector<BYTE>& wire) { m_codec->TakeOutput(wire); }
+void CRfc2217Device::TakeReplies(std::vector<BYTE>& wire) {
+    m_codec->TakeOutput(wire);
+}
 
 void CRfc2217Device::PurgeServer(bool input, bool output) {
     using namespace comport;
@@ -111,7 +115,8 @@ BOOL CRfc2217Device::CallFunction(DWORD id, void* args) {
     std::lock_guard state(m_stateLock);
     if (!IsDeviceOpen())
         return FailSystem(EBADF);
-    m_codec->SendComPort(comport::kSetControl, {on ? comport::kControlDtrOn : comport::kControlDtrOff});
+    m_codec->SendComPort(comport::kSetControl,
+                         {on ? comport::kControlDtrOn : comport::kControlDtrOff});
     std::vector<BYTE> wire;
     m_codec->TakeOutput(wire);
     QueueAndFlush(wire);

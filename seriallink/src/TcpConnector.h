@@ -6,9 +6,9 @@
 // Outcome of ConnectTcp: the connected socket, or the reason it could not be made.
 struct TcpConnectResult {
     int socket = -1;
-    int error = 0;              // errno value when socket is -1 and the host was found
-    bool hostNotFound = false;  // the name could not be resolved (see resolverText)
-    std::string resolverText;   // the resolver's own description of the failure
+    int error = 0;             // errno value when socket is -1 and the host was found
+    bool hostNotFound = false; // the name could not be resolved (see resolverText)
+    std::string resolverText;  // the resolver's own description of the failure
 };
 
 // Resolves `host` and connects to `port` (TCP), trying each address in turn, all within

@@ -30,7 +30,9 @@ bool LineValuesValid(CParamList& params) {
 
 CTcpDevice::CTcpDevice() = default;
 
-CTcpDevice::~CTcpDevice() { Close(); }
+CTcpDevice::~CTcpDevice() {
+    Close();
+}
 
 BOOL CTcpDevice::Fail(UINT code) {
     SetError(code);
@@ -76,7 +78,8 @@ BOOL CTcpDevice::Open(const std::string& port, CParamList* params) {
         CloseIfOpen(writeEvent);
         return Fail(SERIAL_ERR_EVENTS);
     }
-    const Clock::time_point deadline = Clock::now() + std::chrono::milliseconds(NET_CONNECT_TIMEOUT_MS);
+    const Clock::time_point deadline =
+        Clock::now() + std::chrono::milliseconds(NET_CONNECT_TIMEOUT_MS);
     TcpConnectResult connected =
         ConnectTcp(name.host, name.port, std::chrono::milliseconds(NET_CONNECT_TIMEOUT_MS));
     if (connected.socket < 0) {
@@ -116,7 +119,9 @@ BOOL CTcpDevice::Open(const std::string& port, CParamList* params) {
     return TRUE;
 }
 
-UINT CTcpDevice::StartSession(CParamList&, Clock::time_point) { return 0; }
+UINT CTcpDevice::StartSession(CParamList&, Clock::time_point) {
+    return 0;
+}
 
 void CTcpDevice::DecodeIncoming(const BYTE* bytes, size_t count, std::vector<BYTE>& payload) {
     payload.insert(payload.end(), bytes, bytes + count);
@@ -164,9 +169,13 @@ BOOL CTcpDevice::EnumParam(CParamList* params) {
     return serial.EnumParam(params);
 }
 
-BOOL CTcpDevice::EnumPorts(CStringArray&) { return TRUE; }
+BOOL CTcpDevice::EnumPorts(CStringArray&) {
+    return TRUE;
+}
 
-BOOL CTcpDevice::IsFuncSupported(DWORD id) { return id == FN_SERIAL_PURGE; }
+BOOL CTcpDevice::IsFuncSupported(DWORD id) {
+    return id == FN_SERIAL_PURGE;
+}
 
 BOOL CTcpDevice::CallFunction(DWORD id, void* args) {
     if (id != FN_SERIAL_PURGE)
@@ -196,9 +205,13 @@ BOOL CTcpDevice::CallFunction(DWORD id, void* args) {
     return TRUE;
 }
 
-BOOL CTcpDevice::IsDeviceOpen() { return m_socket.load() >= 0 ? TRUE : FALSE; }
+BOOL CTcpDevice::IsDeviceOpen() {
+    return m_socket.load() >= 0 ? TRUE : FALSE;
+}
 
-BOOL CTcpDevice::IsPortLost() { return m_portLost ? TRUE : FALSE; }
+BOOL CTcpDevice::IsPortLost() {
+    return m_portLost ? TRUE : FALSE;
+}
 
 DWORD CTcpDevice::GetReadTimeout() {
     std::lock_guard state(m_stateLock);

@@ -119,7 +119,8 @@ BOOL CTcpDevice::Receive(BYTE* data, DWORD count, DWORD* received) {
             const DWORD before = got;
             const auto take = [&] {
                 const size_t n = std::min<size_t>(InputAvailable(), count - got);
-                std::copy_n(m_input.begin() + static_cast<std::ptrdiff_t>(m_inputStart), n, data + got);
+                std::copy_n(m_input.begin() + static_cast<std::ptrdiff_t>(m_inputStart), n,
+                            data + got);
                 m_inputStart += n;
                 got += static_cast<DWORD>(n);
             };
@@ -185,6 +186,8 @@ BOOL CTcpDevice::Send(const BYTE* data, DWORD count) {
         return TRUE;
     if (data == nullptr)
         return FailSystem(EINVAL);
+    if (m_portLost)
+        return FailSystem(ECONNRESET); // the server is gone; the system might still take bytes
     const Clock::time_point deadline =
         Deadline(Clock::now(), m_timeouts.writeConstant, m_timeouts.writeMultiplier, count);
     std::uint64_t end = 0;

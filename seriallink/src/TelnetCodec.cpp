@@ -24,16 +24,17 @@ const telnet_telopt_t kServerOptions[] = {
 } // namespace
 
 CTelnetCodec::CTelnetCodec(Role role) : m_role(role) {
-    m_telnet = telnet_init(role == Role::Client ? kClientOptions : kServerOptions,
-                           [](telnet_t* telnet, telnet_event_t* event, void* user) {
-                               OnEvent(telnet, event, user);
-                           },
-                           0, this);
+    m_telnet = telnet_init(
+        role == Role::Client ? kClientOptions : kServerOptions,
+        [](telnet_t* telnet, telnet_event_t* event, void* user) { OnEvent(telnet, event, user); },
+        0, this);
     if (m_telnet == nullptr)
         throw std::bad_alloc();
 }
 
-CTelnetCodec::~CTelnetCodec() { telnet_free(m_telnet); }
+CTelnetCodec::~CTelnetCodec() {
+    telnet_free(m_telnet);
+}
 
 void CTelnetCodec::OnEvent(telnet_t*, void* event, void* user) {
     static_cast<CTelnetCodec*>(user)->Handle(event);

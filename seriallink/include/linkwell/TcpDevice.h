@@ -144,4 +144,3 @@ private:
     std::uint64_t m_outputWritten = 0;
     bool m_closing = false;
 };
-

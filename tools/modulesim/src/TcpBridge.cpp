@@ -7,6 +7,7 @@
 #include <cerrno>
 #include <cstring>
 #include <fcntl.h>
+#include <mutex>
 #include <netinet/in.h>
 #include <netinet/tcp.h>
 #include <poll.h>
@@ -27,21 +28,36 @@ constexpr size_t kChunk = 16384;
 
 speed_t SpeedConstant(DWORD rate) {
     switch (rate) {
-    case 110: return B110;
-    case 300: return B300;
-    case 600: return B600;
-    case 1200: return B1200;
-    case 2400: return B2400;
-    case 4800: return B4800;
-    case 9600: return B9600;
-    case 19200: return B19200;
-    case 38400: return B38400;
-    case 57600: return B57600;
-    case 115200: return B115200;
-    case 230400: return B230400;
-    case 460800: return B460800;
-    case 921600: return B921600;
-    default: return B0;
+    case 110:
+        return B110;
+    case 300:
+        return B300;
+    case 600:
+        return B600;
+    case 1200:
+        return B1200;
+    case 2400:
+        return B2400;
+    case 4800:
+        return B4800;
+    case 9600:
+        return B9600;
+    case 19200:
+        return B19200;
+    case 38400:
+        return B38400;
+    case 57600:
+        return B57600;
+    case 115200:
+        return B115200;
+    case 230400:
+        return B230400;
+    case 460800:
+        return B460800;
+    case 921600:
+        return B921600;
+    default:
+        return B0;
     }
 }
 
@@ -55,8 +71,9 @@ void CloseFd(int& fd) {
 // Writes what the descriptor takes of `pending` without waiting; false on a lasting error.
 bool Drain(int fd, std::vector<BYTE>& pending, bool socket) {
     while (!pending.empty()) {
-        const ssize_t n = socket ? ::send(fd, pending.data(), pending.size(), MSG_NOSIGNAL | MSG_DONTWAIT)
-                                 : ::write(fd, pending.data(), pending.size());
+        const ssize_t n =
+            socket ? ::send(fd, pending.data(), pending.size(), MSG_NOSIGNAL | MSG_DONTWAIT)
+                   : ::write(fd, pending.data(), pending.size());
         if (n > 0) {
             pending.erase(pending.begin(), pending.begin() + n);
             continue;
@@ -77,6 +94,8 @@ struct TcpBridge::Impl {
     std::atomic<std::uint16_t> boundPort{0};
     std::atomic<bool> connected{false};
     std::atomic<DWORD> baudRate{0};
+    mutable std::mutex logMutex;
+    std::vector<std::vector<BYTE>> commandLog;
     int listener = -1;
     int wake = -1;
     std::thread thread;
@@ -105,9 +124,13 @@ TcpBridge::TcpBridge(std::string portPath, Protocol protocol, std::uint16_t tcpP
     m_impl->requestedPort = tcpPort;
 }
 
-TcpBridge::~TcpBridge() { stop(); }
+TcpBridge::~TcpBridge() {
+    stop();
+}
 
-const char* TcpBridge::protocolName(Protocol p) { return p == Protocol::Raw ? "raw" : "rfc2217"; }
+const char* TcpBridge::protocolName(Protocol p) {
+    return p == Protocol::Raw ? "raw" : "rfc2217";
+}
 
 bool TcpBridge::start(std::string* error) {
     Impl& d = *m_impl;
@@ -159,19 +182,32 @@ void TcpBridge::stop() {
     CloseFd(d.wake);
 }
 
-std::uint16_t TcpBridge::port() const { return m_impl->boundPort; }
-bool TcpBridge::clientConnected() const { return m_impl->connected; }
-DWORD TcpBridge::lastBaudRate() const { return m_impl->baudRate; }
+std::uint16_t TcpBridge::port() const {
+    return m_impl->boundPort;
+}
+bool TcpBridge::clientConnected() const {
+    return m_impl->connected;
+}
+DWORD TcpBridge::lastBaudRate() const {
+    return m_impl->baudRate;
+}
+
+std::vector<std::vector<BYTE>> TcpBridge::comPortCommands() const {
+    std::lock_guard lock(m_impl->logMutex);
+    return m_impl->commandLog;
+}
 
 void TcpBridge::Impl::run() {
     for (;;) {
         pollfd fds[4] = {{wake, POLLIN, 0}, {listener, POLLIN, 0}, {-1, 0, 0}, {-1, 0, 0}};
         if (client >= 0) {
-            fds[2] = {client, static_cast<short>((toLine.size() < kBackLog ? POLLIN : 0) |
-                                                 (toClient.empty() ? 0 : POLLOUT)),
+            fds[2] = {client,
+                      static_cast<short>((toLine.size() < kBackLog ? POLLIN : 0) |
+                                         (toClient.empty() ? 0 : POLLOUT)),
                       0};
-            fds[3] = {line, static_cast<short>((toClient.size() < kBackLog ? POLLIN : 0) |
-                                               (toLine.empty() ? 0 : POLLOUT)),
+            fds[3] = {line,
+                      static_cast<short>((toClient.size() < kBackLog ? POLLIN : 0) |
+                                         (toLine.empty() ? 0 : POLLOUT)),
                       0};
         }
         if (::poll(fds, 4, -1) < 0) {
@@ -266,6 +302,12 @@ bool TcpBridge::Impl::fromLine() {
 
 void TcpBridge::Impl::answerComPort() {
     for (const CTelnetCodec::ComPortMessage& message : codec->TakeComPortMessages()) {
+        {
+            std::vector<BYTE> entry{message.command};
+            entry.insert(entry.end(), message.value.begin(), message.value.end());
+            std::lock_guard lock(logMutex);
+            commandLog.push_back(std::move(entry));
+        }
         std::vector<BYTE> answer = message.value;
         const BYTE command = applyLine(message.command, message.value, answer);
         if (command != 0)

@@ -17,6 +17,7 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <vector>
 
 namespace modulesim {
 
@@ -40,6 +41,9 @@ public:
     bool clientConnected() const;
     // The most recent baud rate a client set through RFC 2217 (0 before any).
     DWORD lastBaudRate() const;
+    // Every COM-PORT-OPTION command clients sent, oldest first: the command byte followed
+    // by its value.
+    std::vector<std::vector<BYTE>> comPortCommands() const;
 
     static const char* protocolName(Protocol p);
 

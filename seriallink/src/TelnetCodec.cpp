@@ -98,9 +98,51 @@ void CTelnetCodec::Start() {
     telnet_negotiate(m_telnet, TELNET_WILL, TELNET_TELOPT_BINARY);
 }
 
+// The option library answers a refusal of an option we asked for without telling us, so a
+// client that waits for the COM-PORT-OPTION would only notice by running out of time. This
+// watch follows the stream just far enough to see "IAC DONT COM-PORT-OPTION" outside a
+// sub-negotiation, until the option is settled.
+void CTelnetCodec::WatchForRefusal(const BYTE* bytes, std::size_t count) {
+    constexpr BYTE iac = TELNET_IAC;
+    for (std::size_t i = 0; i < count && m_comPortState == ComPortState::Pending; ++i) {
+        const BYTE b = bytes[i];
+        switch (m_scan) {
+        case Scan::Data:
+            m_scan = b == iac ? Scan::Command : Scan::Data;
+            break;
+        case Scan::Command:
+            if (b == TELNET_SB)
+                m_scan = Scan::Sub;
+            else if (b == TELNET_DONT)
+                m_scan = Scan::Refusal;
+            else if (b == TELNET_WILL || b == TELNET_WONT || b == TELNET_DO)
+                m_scan = Scan::Option;
+            else
+                m_scan = Scan::Data;
+            break;
+        case Scan::Refusal:
+            if (b == comport::kOption)
+                m_comPortState = ComPortState::Refused;
+            m_scan = Scan::Data;
+            break;
+        case Scan::Option:
+            m_scan = Scan::Data;
+            break;
+        case Scan::Sub:
+            m_scan = b == iac ? Scan::SubCommand : Scan::Sub;
+            break;
+        case Scan::SubCommand:
+            m_scan = b == TELNET_SE ? Scan::Data : Scan::Sub;
+            break;
+        }
+    }
+}
+
 void CTelnetCodec::Decode(const BYTE* bytes, std::size_t count, std::vector<BYTE>& payload) {
     if (count == 0)
         return;
+    if (m_role == Role::Client && m_comPortState == ComPortState::Pending)
+        WatchForRefusal(bytes, count);
     m_payload = &payload;
     telnet_recv(m_telnet, reinterpret_cast<const char*>(bytes), count);
     m_payload = nullptr;

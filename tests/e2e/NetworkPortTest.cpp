@@ -18,8 +18,10 @@
 #include <cstring>
 #include <ctime>
 #include <fcntl.h>
+#include <functional>
 #include <termios.h>
 #include <thread>
+#include <tuple>
 #include <unistd.h>
 
 using namespace TelegramStructure;
@@ -374,6 +376,9 @@ TEST(NetworkPortErrors, ClearErrorsForBadNamesAndUnreachableServers) {
          "Connection refused"},
         {"rfc2217://127.0.0.1:" + std::to_string(closedPort), SERIAL_ERR_SYSTEM + ECONNREFUSED,
          "Connection refused"},
+        // A name goes through the resolver (in its helper thread).
+        {"tcp://localhost:" + std::to_string(closedPort), SERIAL_ERR_SYSTEM + ECONNREFUSED,
+         "Connection refused"},
         {"tcp://no-such-host.invalid:4000", NET_ERR_HOST_NOT_FOUND, "Host not found"},
         {"tcp://127.0.0.1", SERIAL_ERR_SYSTEM + EINVAL, "Invalid argument"},
         {"tcp://127.0.0.1:0", SERIAL_ERR_SYSTEM + EINVAL, "Invalid argument"},
@@ -450,6 +455,90 @@ TEST(NetworkPortErrors, DevicePathAfterANetworkPortOpensTheSerialPort) {
     std::string text;
     link.FormatErrorMsg(SERIAL_ERR_SYSTEM + ENOENT, text);
     EXPECT_EQ(text, "Selected port not found");
+}
+
+} // namespace
+
+namespace {
+
+// The device itself: a lost connection shows as a lost port until the next Open, and a
+// purge or Close ends a read that waits.
+class TcpDeviceDirect : public testing::Test {
+protected:
+    void SetUp() override {
+        modulesim::SimulatorOptions options;
+        options.connectSettle = 0ms;
+        sim = std::make_unique<modulesim::ModuleSimulator>(options);
+        std::string error;
+        ASSERT_TRUE(sim->start(&error)) << error;
+        bridge = std::make_unique<modulesim::TcpBridge>(sim->portPath(),
+                                                        modulesim::TcpBridge::Protocol::Raw, 0);
+        ASSERT_TRUE(bridge->start(&error)) << error;
+        device.EnumParam(&params);
+        params.SetParam("RD Timeout Constant", DWORD{5000});
+        name = "tcp://127.0.0.1:" + std::to_string(bridge->port());
+        ASSERT_EQ(device.Open(name, &params), TRUE) << device.GetError();
+        ASSERT_TRUE(sim->waitForPeer(5s));
+    }
+
+    // Starts a Receive that waits for 14 bytes; returns its result and error code.
+    std::pair<BOOL, UINT> receiveWhile(const std::function<void()>& action) {
+        std::pair<BOOL, UINT> result{TRUE, 0};
+        std::thread reader([&] {
+            BYTE buffer[14];
+            result.first = device.Receive(buffer, sizeof buffer, nullptr);
+            result.second = device.GetError();
+        });
+        std::this_thread::sleep_for(200ms);
+        const auto start = std::chrono::steady_clock::now();
+        action();
+        reader.join();
+        EXPECT_LT(std::chrono::steady_clock::now() - start, 1s) << "the read must end at once";
+        return result;
+    }
+
+    std::unique_ptr<modulesim::ModuleSimulator> sim;
+    std::unique_ptr<modulesim::TcpBridge> bridge;
+    CTcpDevice device;
+    CParamList params;
+    std::string name;
+};
+
+TEST_F(TcpDeviceDirect, LostConnectionIsALostPortUntilTheNextOpen) {
+    EXPECT_EQ(device.IsPortLost(), FALSE);
+    const auto [ok, code] = receiveWhile([&] { bridge->stop(); });
+    EXPECT_EQ(ok, FALSE);
+    EXPECT_EQ(code, SERIAL_ERR_SYSTEM + ECONNRESET);
+    EXPECT_EQ(device.IsPortLost(), TRUE);
+    const BYTE byte = 0x55;
+    EXPECT_EQ(device.Send(&byte, 1), FALSE);
+    EXPECT_EQ(device.GetError(), SERIAL_ERR_SYSTEM + ECONNRESET);
+
+    // The server comes back on another port; opening it clears the loss.
+    modulesim::TcpBridge again(sim->portPath(), modulesim::TcpBridge::Protocol::Raw, 0);
+    std::string error;
+    ASSERT_TRUE(again.start(&error)) << error;
+    ASSERT_EQ(device.Open("tcp://127.0.0.1:" + std::to_string(again.port()), &params), TRUE);
+    EXPECT_EQ(device.IsPortLost(), FALSE);
+    EXPECT_EQ(device.Send(&byte, 1), TRUE);
+}
+
+TEST_F(TcpDeviceDirect, PurgeAndCloseEndAWaitingRead) {
+    auto [ok, code] = receiveWhile([&] {
+        BYTE args[32] = {SERIAL_PURGE_ABORT_READ};
+        EXPECT_EQ(device.CallFunction(FN_SERIAL_PURGE, args), TRUE);
+    });
+    EXPECT_EQ(ok, FALSE);
+    EXPECT_EQ(code, SERIAL_ERR_SYSTEM + ECANCELED);
+    EXPECT_EQ(device.IsPortLost(), FALSE);
+
+    std::tie(ok, code) = receiveWhile([&] { EXPECT_EQ(device.Close(), TRUE); });
+    EXPECT_EQ(ok, FALSE);
+    EXPECT_EQ(code, SERIAL_ERR_SYSTEM + ECANCELED);
+    EXPECT_EQ(device.IsDeviceOpen(), FALSE);
+    BYTE buffer[1];
+    EXPECT_EQ(device.Receive(buffer, 1, nullptr), FALSE);
+    EXPECT_EQ(device.GetError(), SERIAL_ERR_SYSTEM + EBADF);
 }
 
 } // namespace

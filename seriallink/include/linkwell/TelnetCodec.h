@@ -82,8 +82,12 @@ public:
     std::size_t ProtocolErrors() const { return m_protocolErrors; }
 
 private:
+    // Where the refusal watch stands in the byte stream (see WatchForRefusal).
+    enum class Scan : BYTE { Data, Command, Option, Refusal, Sub, SubCommand };
+
     static void OnEvent(telnet_t* telnet, void* event, void* user);
     void Handle(void* event);
+    void WatchForRefusal(const BYTE* bytes, std::size_t count);
 
     Role m_role;
     telnet_t* m_telnet = nullptr;
@@ -92,4 +96,5 @@ private:
     std::deque<ComPortMessage> m_messages;
     ComPortState m_comPortState = ComPortState::Pending;
     std::size_t m_protocolErrors = 0;
+    Scan m_scan = Scan::Data;
 };

@@ -193,4 +193,41 @@ INSTANTIATE_TEST_SUITE_P(
         BadArgs{"empty_symlink", {"--symlink="}, "--symlink needs a path"}),
     [](const testing::TestParamInfo<BadArgs>& i) { return std::string(i.param.name); });
 
+TEST(CommandLine, TcpPortAndProtocol) {
+    struct Case {
+        std::vector<std::string> args;
+        bool ok;
+        bool rfc2217;
+        std::string error;
+    };
+    const Case cases[] = {
+        {{"--tcp", "4000"}, true, false, ""},
+        {{"--tcp=4001", "--tcp-protocol", "rfc2217"}, true, true, ""},
+        {{"--tcp", "4002", "--tcp-protocol=raw"}, true, false, ""},
+        {{"--tcp", "0"}, false, false, "--tcp '0': expected a TCP port from 1 to 65535"},
+        {{"--tcp", "65536"}, false, false, "--tcp '65536': expected a TCP port from 1 to 65535"},
+        {{"--tcp", "4000", "--tcp-protocol", "telnet"},
+         false,
+         false,
+         "--tcp-protocol 'telnet': expected raw or rfc2217"},
+        {{"--tcp-protocol", "raw"}, false, false, "it needs --tcp PORT"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.args[0] + " " + c.args[1]);
+        ProgramOptions po;
+        std::string error;
+        EXPECT_EQ(CommandLine::parse(c.args, po, error), c.ok) << error;
+        if (c.ok) {
+            EXPECT_TRUE(po.tcp);
+            EXPECT_EQ(po.tcpRfc2217, c.rfc2217);
+        } else {
+            EXPECT_THAT(error, HasSubstr(c.error));
+        }
+    }
+    ProgramOptions plain;
+    std::string error;
+    ASSERT_TRUE(CommandLine::parse({}, plain, error));
+    EXPECT_FALSE(plain.tcp);
+}
+
 } // namespace

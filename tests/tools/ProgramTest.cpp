@@ -1,13 +1,17 @@
 // The corvane-modulesim program as a user runs it.
 
 #include "PcPort.h"
+#include "linkwell/Linkwell.h"
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <arpa/inet.h>
 #include <csignal>
+#include <netinet/in.h>
 #include <poll.h>
 #include <spawn.h>
+#include <sys/socket.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -19,6 +23,21 @@ using testing::HasSubstr;
 namespace {
 
 using Bytes = std::vector<BYTE>;
+
+std::uint16_t freeTcpPort() {
+    const int fd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    socklen_t size = sizeof address;
+    std::uint16_t port = 0;
+    if (fd >= 0 && ::bind(fd, reinterpret_cast<sockaddr*>(&address), sizeof address) == 0 &&
+        ::getsockname(fd, reinterpret_cast<sockaddr*>(&address), &size) == 0)
+        port = ntohs(address.sin_port);
+    if (fd >= 0)
+        ::close(fd);
+    return port;
+}
 
 // The program with its standard output and error on one pipe.
 class Program {
@@ -173,6 +192,39 @@ TEST(Program, BurstStartsOnceThePortIsOpen) {
     }
     p.signal(SIGTERM);
     EXPECT_EQ(p.wait(30s), 0);
+}
+
+// Served on TCP, the module answers through the network back ends; a second program
+// cannot take the same TCP port.
+TEST(Program, ServesThePortOnTcpRawAndRfc2217) {
+    for (const std::string protocol : {"raw", "rfc2217"}) {
+        SCOPED_TRACE(protocol);
+        const std::uint16_t port = freeTcpPort();
+        ASSERT_NE(port, 0);
+        Program p(
+            {"--no-senders", "--quiet", "--tcp", std::to_string(port), "--tcp-protocol", protocol});
+        ASSERT_THAT(p.readLine(30s), testing::StartsWith("/dev/"));
+
+        Program second({"--no-senders", "--quiet", "--tcp", std::to_string(port)});
+        EXPECT_EQ(second.wait(30s), 1);
+        EXPECT_THAT(second.readAll(5s), HasSubstr("TCP port " + std::to_string(port)));
+
+        CLinkwell link;
+        ASSERT_EQ(link.InitDevice("Serial"), TRUE);
+        const std::string scheme = protocol == "raw" ? "tcp" : "rfc2217";
+        ASSERT_EQ(link.Open(scheme + "://127.0.0.1:" + std::to_string(port), nullptr), TRUE)
+            << link.GetError();
+        TelegramStructure::BasicTelegram readBase;
+        readBase.encapsulateTCT(0x58, nullptr, 0); // RD_IDBASE
+        ASSERT_EQ(link.SendTelegram(&readBase), TRUE);
+        TelegramStructure::BasicTelegram answer;
+        for (int i = 0; i < 50 && answer.m_org != 0x98; ++i)
+            link.ReceiveTelegram(&answer);
+        EXPECT_EQ(answer.m_org, 0x98);
+        link.Close();
+        p.signal(SIGTERM);
+        EXPECT_EQ(p.wait(30s), 0);
+    }
 }
 
 } // namespace

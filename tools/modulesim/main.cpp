@@ -75,15 +75,13 @@ int main(int argc, char** argv) {
     }
     // The first line is the bare port path, for scripts.
     print(sim.portPath());
-    if (bridge && !po.quiet) {
-        print(std::string("  on TCP ") + (po.tcpRfc2217 ? "rfc2217" : "tcp") + "://127.0.0.1:" +
-              std::to_string(bridge->port()) + " (" + TcpBridge::protocolName(
-                  po.tcpRfc2217 ? TcpBridge::Protocol::Rfc2217 : TcpBridge::Protocol::Raw) + ")");
-    }
     if (!po.quiet) {
         print(std::string("Simulated module (") + modeName(po.sim.mode) + ") on " + sim.portPath());
         if (!po.sim.symlinkPath.empty())
             print("  symbolic link " + po.sim.symlinkPath);
+        if (bridge)
+            print(std::string("  on TCP as ") + (po.tcpRfc2217 ? "rfc2217" : "tcp") +
+                  "://127.0.0.1:" + std::to_string(bridge->port()));
         for (const SenderConfig& s : po.sim.senders)
             print(senderLine(s));
         if (po.sim.mode == ModuleMode::Replay)

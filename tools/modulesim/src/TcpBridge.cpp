@@ -128,10 +128,6 @@ TcpBridge::~TcpBridge() {
     stop();
 }
 
-const char* TcpBridge::protocolName(Protocol p) {
-    return p == Protocol::Raw ? "raw" : "rfc2217";
-}
-
 bool TcpBridge::start(std::string* error) {
     Impl& d = *m_impl;
     auto fail = [&](const std::string& what) {

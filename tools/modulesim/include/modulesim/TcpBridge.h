@@ -45,8 +45,6 @@ public:
     // by its value.
     std::vector<std::vector<BYTE>> comPortCommands() const;
 
-    static const char* protocolName(Protocol p);
-
 private:
     struct Impl;
     std::unique_ptr<Impl> m_impl;

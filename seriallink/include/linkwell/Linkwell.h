@@ -35,6 +35,8 @@ public:
     // Chooses the back end by name, case-insensitively ("DLP2232" or "Serial"), replacing
     // the previous one (its thread is stopped first). FALSE for any other name, leaving no
     // device.
+    // "Serial" opens device paths and network port names alike ("tcp://HOST:PORT",
+    // "rfc2217://HOST:PORT", see CTcpDevice and CRfc2217Device).
     BOOL InitDevice(const std::string& name);
     // Uses `device` as the back end, replacing the previous one as InitDevice does. For
     // back ends the library does not know by name, such as test doubles.

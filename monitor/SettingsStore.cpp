@@ -2,8 +2,8 @@
 
 #include "monitor/SettingsLocation.h"
 
+#include <cerrno>
 #include <cstdint>
-#include <filesystem>
 #include <iostream>
 #include <memory>
 #include <mutex>
@@ -56,7 +56,7 @@ CSettingsStore& CSettingsStore::Instance() {
         // Without its folders the settings cannot be saved and the log falls back to the
         // current directory; say so, the program still runs.
         if (!location.CreateFolders(error))
-            std::cerr << "corvane: " << error << "\n";
+            std::cerr << program_invocation_short_name << ": " << error << "\n";
         g_instance = std::make_unique<CSettingsStore>(location.IniPath(), location.BaseFolder());
     }
     return *g_instance;

@@ -65,7 +65,7 @@ function(corvane_add_plugin target)
             BUILD_RPATH ${CMAKE_BINARY_DIR}/bin)
     else()
         include(GNUInstallDirs)
-        install(TARGETS ${target} LIBRARY DESTINATION ${CMAKE_INSTALL_BINDIR})
+        install(TARGETS ${target} LIBRARY DESTINATION ${CORVANE_PROGRAM_INSTALL_DIR})
         # What the program's folder may hold.
         set_property(GLOBAL APPEND PROPERTY CORVANE_PLUGINS ${target})
     endif()

@@ -1,7 +1,10 @@
 #include "monitor/SettingsStore.h"
 
+#include "monitor/SettingsLocation.h"
+
+#include <cerrno>
 #include <cstdint>
-#include <filesystem>
+#include <iostream>
 #include <memory>
 #include <mutex>
 
@@ -15,12 +18,6 @@ std::string JoinPath(const std::string& folder, const std::string& name) {
         return folder + name;
     }
     return folder + "/" + name;
-}
-
-std::string CurrentFolder() {
-    std::error_code ec;
-    const std::filesystem::path cwd = std::filesystem::current_path(ec);
-    return ec ? std::string(".") : cwd.string();
 }
 
 constexpr std::size_t BLOCK_SIZE = CSettingsStore::LOG_COL_COUNT * 4;
@@ -54,8 +51,13 @@ CSettingsStore::ColumnWidths UnpackWidths(const std::array<unsigned char, BLOCK_
 CSettingsStore& CSettingsStore::Instance() {
     std::lock_guard<std::mutex> lock(g_instanceLock);
     if (!g_instance) {
-        const std::string base = CurrentFolder();
-        g_instance = std::make_unique<CSettingsStore>(JoinPath(base, "Corvane.ini"), base);
+        const CSettingsLocation location = CSettingsLocation::OfProcess();
+        std::string error;
+        // Without its folders the settings cannot be saved and the log falls back to the
+        // current directory; say so, the program still runs.
+        if (!location.CreateFolders(error))
+            std::cerr << program_invocation_short_name << ": " << error << "\n";
+        g_instance = std::make_unique<CSettingsStore>(location.IniPath(), location.BaseFolder());
     }
     return *g_instance;
 }

@@ -34,8 +34,9 @@ public:
     static constexpr const char* DEFAULT_TCT_FREE_ENTRY =
         "RD_SYS_SW_VERSION@A55AAB4B0000000000000000004B";
 
-    // The store of the process: "Corvane.ini" in the current directory at the moment of the
-    // first call, which is also remembered as the base folder of the path defaults.
+    // The store of the process, on the settings file and base folder that CSettingsLocation
+    // chooses at the moment of the first call: "Corvane.ini" in the current directory, or
+    // for an installed program the user's XDG folders (created when missing).
     static CSettingsStore& Instance();
     // Deletes the store made by Instance(); the next Instance() makes a new one.
     static void DeleteInstance();

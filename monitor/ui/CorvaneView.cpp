@@ -1,6 +1,7 @@
 #include "monitor/ui/CorvaneView.h"
 
 #include "monitor/ModuleDetector.h"
+#include "monitor/SettingsLocation.h"
 #include "monitor/StatFile.h"
 #include "monitor/StatLines.h"
 #include "monitor/StatisticsReport.h"
@@ -64,7 +65,9 @@ CCorvaneView::CCorvaneView(CLinkwell& link, CSettingsStore& settings, CMessageSe
         std::make_unique<CQtMonitorObserver>(m_logList, m_statModel, *m_logView, *m_statView);
     m_engine =
         std::make_unique<monitor::CMonitorEngine>(m_clock, m_settings, m_logSink, *m_observer);
-    m_engine->CommandNames().Load(m_settings.m_sCmdFilePath);
+    // An installed program is started from anywhere: a bare table name that the current
+    // directory does not hold is the copy shipped beside the program.
+    m_engine->CommandNames().Load(CSettingsLocation::FindProgramFile(m_settings.m_sCmdFilePath));
     // A log folder that does not exist (any more) falls back to the current directory.
     m_logFile.CheckFolder();
     m_filterTable =

@@ -21,6 +21,7 @@
 #include <chrono>
 #include <condition_variable>
 #include <deque>
+#include <iterator>
 #include <mutex>
 #include <string>
 #include <vector>
@@ -226,6 +227,41 @@ TEST_F(EndToEnd, TelegramsErrorsAndACommandExchangeMakeTheLogFile) {
     EXPECT_EQ(observer.dialogTelegrams.size(), 6u); // 5 radio telegrams and the answer
     EXPECT_EQ(observer.LastText(monitor::STATUS_ERRORS), "0000002");
     EXPECT_EQ(observer.LastText(monitor::STATUS_RBUF), "0000");
+}
+
+TEST_F(EndToEnd, TheShippedCommandTableNamesCommandsAndAnswers) {
+    ASSERT_TRUE(engine.CommandNames().Load(CORVANE_SHIPPED_COMMAND_TABLE));
+    ASSERT_NO_FATAL_FAILURE(Start(modulesim::ModuleMode::Transceiver, true));
+    // Each read is answered by the simulated module with its own answer code.
+    const struct {
+        BYTE command;
+        const char* commandName;
+        const char* answerName;
+    } exchanges[] = {{0x58, "RD_IDBASE", "INF_IDBASE"},
+                     {0x4B, "RD_SYS_SW_VERSION", "INF_SYS_SW_VERSION"},
+                     {0x2A, "MODEM_OFF", "OK"}};
+    int expected = 0;
+    for (const auto& exchange : exchanges) {
+        BasicTelegram command;
+        const BYTE noData[9] = {};
+        ASSERT_TRUE(command.encapsulateTCT(exchange.command, noData, 9));
+        ASSERT_EQ(link.SendTelegram(&command), TRUE);
+        command.m_time = At(100 * expected);
+        engine.ShowTransmitted(command);
+        ASSERT_TRUE(target.WaitForTelegrams(++expected));
+        engine.Poll(source);
+    }
+    Disconnect("");
+
+    ASSERT_EQ(observer.rows.size(), 2 * std::size(exchanges));
+    for (std::size_t i = 0; i < std::size(exchanges); ++i) {
+        SCOPED_TRACE(exchanges[i].commandName);
+        EXPECT_EQ(observer.rows[2 * i].cells[monitor::LOG_COL_PRODTYPE], exchanges[i].commandName);
+        EXPECT_EQ(observer.rows[2 * i + 1].cells[monitor::LOG_COL_PRODTYPE],
+                  exchanges[i].answerName);
+    }
+    // The base ID the simulated module reports, in the answer's hexadecimal data.
+    EXPECT_EQ(observer.rows[1].cells[monitor::LOG_COL_DATA].substr(0, 10), "0xFF800000");
 }
 
 TEST_F(EndToEnd, ReceiverWithSubtelegramsInACsvFile) {

@@ -1,4 +1,5 @@
 #include "monitor/ui/CorvaneView.h"
+#include "monitor/CommandNameTable.h"
 #include "monitor/ui/LogListView.h"
 #include "monitor/ui/MonitorStatusBar.h"
 #include "monitor/ui/ReportItemDelegate.h"
@@ -14,10 +15,12 @@
 #include <QClipboard>
 #include <QComboBox>
 #include <QDir>
+#include <QFile>
 #include <QFontMetricsF>
 #include <QLineEdit>
 #include <QMenu>
 #include <QPushButton>
+#include <QScopeGuard>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -198,6 +201,26 @@ private slots:
         m_settings->m_sLogFilePath = m_dir->path().toStdString();
         MakeView();
         QCOMPARE(m_settings->m_sLogFilePath, m_dir->path().toStdString() + "/");
+    }
+
+    void theCommandTableComesFromTheCurrentFolderOrBesideTheProgram() {
+        // The build puts the shipped table beside the programs, as an installation does.
+        const QString previous = QDir::currentPath();
+        const auto restore = qScopeGuard([&] { QDir::setCurrent(previous); });
+        QVERIFY(QDir::setCurrent(m_dir->path()));
+        MakeView();
+        const CCommandNameTable::Entry* read = m_view->Engine().CommandNames().Find(0x58, 5);
+        QVERIFY(read);
+        QCOMPARE(read->name, std::string("RD_IDBASE"));
+
+        // A table in the current folder wins.
+        QFile own(m_dir->filePath(QStringLiteral("CmdInterpret.ini")));
+        QVERIFY(own.open(QIODevice::WriteOnly));
+        own.write("MY_READ 58 1 5\n");
+        own.close();
+        MakeView();
+        QCOMPARE(m_view->Engine().CommandNames().Entries().size(), std::size_t{1});
+        QCOMPARE(m_view->Engine().CommandNames().Find(0x58, 5)->name, std::string("MY_READ"));
     }
 
     void aBadPortShowsTheLibrarysMessageAndStaysDisconnected() {

@@ -97,5 +97,5 @@ void CCorvaneApp::OnTerminationSignal() {
     // close then would reach a half-destroyed window.
     if (m_bClosing || !m_frame)
         return;
-    m_frame->close();
+    m_frame->CloseWithoutQuestions();
 }

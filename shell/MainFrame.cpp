@@ -8,10 +8,10 @@
 #include "shell/QtPluginHost.h"
 #include "shell/UpdateCheck.h"
 #include "shell/VersionInfo.h"
-#include "shell/scripteditor/ScriptDialog.h"
 #include "shell/modulcom/ApiLogView.h"
 #include "shell/modulcom/ModulCom.h"
 #include "shell/pluginhost/PluginManager.h"
+#include "shell/scripteditor/ScriptDialog.h"
 
 #include "sending/ui/SendDialogs.h"
 

@@ -1,8 +1,10 @@
 #include "shell/CorvaneApp.h"
 
 #include "shell/MainFrame.h"
+#include "shell/ScreenSaverInhibitor.h"
 #include "shell/SplashWindow.h"
 #include "shell/TerminationSignals.h"
+#include "shell/WindowPlacement.h"
 #include "shell/modulcom/ModulCom.h"
 
 #include "monitor/SettingsStore.h"
@@ -48,12 +50,20 @@ CCorvaneApp::CCorvaneApp(SCommandLineOptions options)
     m_messages->SetParent(m_frame.get());
     // Before the start-up update check (Run).
     m_frame->AutoloadPlugins();
+    // No screen saver or idle sleep while telegrams are being recorded, until the end.
+    m_inhibitor = std::make_unique<CScreenSaverInhibitor>(
+        QStringLiteral("Corvane"), QStringLiteral("Recording radio telegrams"));
+    m_inhibitor->Inhibit();
+    if (!m_inhibitor->Problems().isEmpty())
+        std::cerr << "corvane: the screen saver or idle sleep may interrupt the recording: "
+                  << m_inhibitor->Problems().toStdString();
 }
 
 CCorvaneApp::~CCorvaneApp() {
     m_bClosing = true;
     // The view stops receiving when it goes; only then may the module object go.
     m_frame.reset();
+    m_inhibitor.reset();
     CSettingsStore::Instance().SaveAll();
     ModulCom::DeleteInstance();
     CSettingsStore::DeleteInstance();
@@ -79,7 +89,13 @@ int CCorvaneApp::Run() {
     CCorvaneView& view = m_frame->View();
     if (!m_options.port.empty())
         view.PreselectPort(QString::fromStdString(m_options.port));
-    m_frame->showMaximized();
+    const QScreen* screen = QGuiApplication::primaryScreen();
+    if (!screen || window_placement::StartsMaximised(screen->geometry().width())) {
+        m_frame->showMaximized();
+    } else {
+        m_frame->setGeometry(window_placement::NormalGeometry(screen->availableGeometry()));
+        m_frame->show();
+    }
     if (m_options.showSplash)
         CSplashWindow::ShowSplash();
     if (m_options.connect)
@@ -97,5 +113,5 @@ void CCorvaneApp::OnTerminationSignal() {
     // close then would reach a half-destroyed window.
     if (m_bClosing || !m_frame)
         return;
-    m_frame->close();
+    m_frame->CloseWithoutQuestions();
 }

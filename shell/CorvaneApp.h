@@ -7,15 +7,17 @@
 
 class CMainFrame;
 class CQtMessageService;
+class CScreenSaverInhibitor;
 class CTerminationSignals;
 
 // The program run: settings, the module object with its device back end, the main window
-// with the monitor view, the splash window, the command line's port and connect wishes and
-// the background update check at start-up;
-// at the end the settings are saved and the singletons deleted, after the window is gone.
-// SIGTERM and SIGINT close the main window as its close command does, so that they end the
-// run the same way (log footer and statistics summary, settings saved, exit code 0); once
-// the window is closing, further ones are ignored.
+// (maximised on small screens, see window_placement) with the monitor view, the splash window, the
+// command line's port and connect wishes and the background update check at start-up; the screen
+// saver and idle sleep are held off (CScreenSaverInhibitor) until the window is gone; at the end
+// the settings are saved and the singletons deleted, after the window is gone. SIGTERM and SIGINT
+// close the main window as its close command does, so that they end the run the same way (log
+// footer and statistics summary, settings saved, exit code 0); once the window is closing, further
+// ones are ignored.
 //
 // Needs a QApplication. Threads: the user-interface thread.
 class CCorvaneApp {
@@ -43,4 +45,6 @@ private:
     // Before the frame: the view hands telegrams to it until the frame is gone.
     std::unique_ptr<CModulComHandOver> m_handOver;
     std::unique_ptr<CMainFrame> m_frame;
+    // Holds the screen saver and idle sleep off from start-up to the end of the run.
+    std::unique_ptr<CScreenSaverInhibitor> m_inhibitor;
 };

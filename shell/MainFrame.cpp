@@ -11,6 +11,7 @@
 #include "shell/modulcom/ApiLogView.h"
 #include "shell/modulcom/ModulCom.h"
 #include "shell/pluginhost/PluginManager.h"
+#include "shell/scripteditor/ScriptDialog.h"
 
 #include "sending/ui/SendDialogs.h"
 
@@ -20,6 +21,7 @@
 #include <QAbstractButton>
 #include <QAction>
 #include <QApplication>
+#include <QCloseEvent>
 #include <QComboBox>
 #include <QFile>
 #include <QLineEdit>
@@ -114,11 +116,8 @@ QMenu* CMainFrame::TopMenu(const QString& text) const {
 
 bool CMainFrame::IsPending(int command) {
     static const std::set<int> pending{
-        cmd::GENERAL_SETTINGS,
         cmd::TVIOLATION_OPTIONS,
         cmd::TB_TVIOLATION_OPTIONS,
-        cmd::RECEIVING_TIMER,
-        cmd::SCRIPTING,
         // No documents and no split panes in this program: the framework commands stay off.
         cmd::FILE_NEW,
         cmd::NEXT_PANE,
@@ -138,6 +137,36 @@ void CMainFrame::UpdateCommandStates() {
         if (QAction* action = Action(command))
             action->setEnabled(enabled && !IsPending(command));
     UpdateSendCommands();
+    if (QAction* timer = Action(cmd::RECEIVING_TIMER))
+        timer->setChecked(m_view->IsSchedulePending());
+}
+
+void CMainFrame::ShowScriptEditor() {
+    if (!m_scriptDialog) {
+        m_scriptDialog = new CScriptDialog(m_settings, m_messages, this);
+        m_scriptDialog->setAttribute(Qt::WA_DeleteOnClose);
+    }
+    m_scriptDialog->show();
+    m_scriptDialog->raise();
+    m_scriptDialog->activateWindow();
+}
+
+CScriptDialog* CMainFrame::ScriptEditor() const {
+    return m_scriptDialog;
+}
+
+void CMainFrame::CloseWithoutQuestions() {
+    m_bNoQuestions = true;
+    close();
+}
+
+void CMainFrame::closeEvent(QCloseEvent* event) {
+    // A script not saved is asked about before it would go with the window.
+    if (!m_bNoQuestions && m_scriptDialog && !m_scriptDialog->MayClose()) {
+        event->ignore();
+        return;
+    }
+    QMainWindow::closeEvent(event);
 }
 
 void CMainFrame::BuildMenus() {
@@ -176,12 +205,18 @@ void CMainFrame::BuildMenus() {
     view->addAction(status);
 
     QMenu* settings = bar->addMenu(QStringLiteral("S&ettings"));
-    settings->addAction(
-        NewAction(cmd::GENERAL_SETTINGS, QStringLiteral("General configuration...")));
+    settings->addAction(NewAction(cmd::GENERAL_SETTINGS, QStringLiteral("General configuration..."),
+                                  [this] { m_view->ShowSettingsDialog(); }));
     settings->addAction(
         NewAction(cmd::TVIOLATION_OPTIONS, QStringLiteral("TViolation options...")));
-    settings->addAction(
-        NewAction(cmd::RECEIVING_TIMER, QStringLiteral("Start/Stop receiving timer")));
+    QAction* receivingTimer =
+        NewAction(cmd::RECEIVING_TIMER, QStringLiteral("Start/Stop receiving timer"), [this] {
+            m_view->ReceivingTimerCommand();
+            // Checked while a moment is pending, not by the click.
+            Action(cmd::RECEIVING_TIMER)->setChecked(m_view->IsSchedulePending());
+        });
+    receivingTimer->setCheckable(true);
+    settings->addAction(receivingTimer);
 
     QMenu* send = bar->addMenu(QStringLiteral("&Send telegram"));
     const std::pair<int, const char*> sendCommands[] = {{cmd::SEND_KBX6X, "KBX 6x (RPS telegram)"},
@@ -199,8 +234,8 @@ void CMainFrame::BuildMenus() {
         }));
 
     QMenu* tools = bar->addMenu(QStringLiteral("&Tools"));
-    tools->addAction(
-        NewAction(cmd::SCRIPTING, QStringLiteral("Scripting (WARNING Experimental!)")));
+    tools->addAction(NewAction(cmd::SCRIPTING, QStringLiteral("Scripting (WARNING Experimental!)"),
+                               [this] { ShowScriptEditor(); }));
 
     QMenu* plugins = bar->addMenu(QStringLiteral("&Plugins"));
     plugins->addAction(

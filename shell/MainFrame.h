@@ -7,6 +7,7 @@
 
 #include <QKeySequence>
 #include <QMainWindow>
+#include <QPointer>
 #include <QString>
 
 #include <functional>
@@ -23,6 +24,7 @@ class CHelpWindow;
 class CMonitorStatusBar;
 class CPluginManager;
 class CQtPluginHost;
+class CScriptDialog;
 class CSendDialogs;
 class CUpdateCheck;
 class QAction;
@@ -118,6 +120,19 @@ public:
     // "&Plugin Manager...": the dialog, modal to this window, without blocking the caller.
     void ShowPluginManager();
 
+    // "Scripting (WARNING Experimental!)": the script editor, not modal; a second command
+    // raises the open one. Closing the window asks about a script not saved first (and stays
+    // open on Cancel).
+    void ShowScriptEditor();
+    // The open script editor; null when none is open.
+    CScriptDialog* ScriptEditor() const;
+    // Closes the window without asking anything (a termination signal): changes not saved
+    // in the script editor are dropped.
+    void CloseWithoutQuestions();
+
+protected:
+    void closeEvent(QCloseEvent* event) override;
+
 private:
     void BuildMenus();
     void BuildToolBar();
@@ -137,4 +152,6 @@ private:
     std::unique_ptr<CUpdateCheck> m_updateCheck;
     std::unique_ptr<CQtPluginHost> m_pluginHost;
     std::unique_ptr<CPluginManager> m_plugins;
+    QPointer<CScriptDialog> m_scriptDialog;
+    bool m_bNoQuestions = false;
 };

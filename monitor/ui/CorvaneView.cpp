@@ -13,6 +13,8 @@
 #include "monitor/ui/PleaseWaitWindow.h"
 #include "monitor/ui/PortComboBox.h"
 #include "monitor/ui/PortText.h"
+#include "monitor/ui/ScheduleDialog.h"
+#include "monitor/ui/SettingsDialog.h"
 #include "monitor/ui/WindowMessages.h"
 
 #include <QApplication>
@@ -83,6 +85,9 @@ CCorvaneView::CCorvaneView(CLinkwell& link, CSettingsStore& settings, CMessageSe
     m_pleaseWait = new CPleaseWaitWindow(this);
     m_pollTimer.setInterval(POLL_INTERVAL_MS);
     connect(&m_pollTimer, &QTimer::timeout, this, &CCorvaneView::PollReceiveBuffer);
+    m_scheduleTimer.setSingleShot(true);
+    m_scheduleTimer.setTimerType(Qt::PreciseTimer);
+    connect(&m_scheduleTimer, &QTimer::timeout, this, &CCorvaneView::OnScheduleTimer);
     RefreshPorts();
     SelectModuleType(QString::fromStdString(m_settings.m_sReceiverType));
 }
@@ -97,6 +102,8 @@ CCorvaneView::~CCorvaneView() {
 void CCorvaneView::Shutdown() {
     if (std::exchange(m_bShutDown, true))
         return;
+    m_scheduleTimer.stop();
+    m_schedule.Cancel();
     if (m_bConnected)
         Disconnect();
     m_pollTimer.stop();
@@ -527,6 +534,9 @@ bool CCorvaneView::Connect() {
     if (m_portCombo->findText(PortText()) < 0)
         FillPortCombo(m_portTable.RememberTypedPort(m_monitorLink.Port()), true);
     m_connectButton->setText(QString::fromLatin1(DISCONNECT_TEXT));
+    // The status bar was built anew; a moment still pending stays in sight.
+    if (m_schedule.IsPending())
+        ShowScheduledTime();
     emit CommandStateChanged();
     return true;
 }
@@ -673,6 +683,87 @@ void CCorvaneView::OnStatEditEnded(int line, int column, const std::optional<QSt
     for (const std::string& cell : cells)
         texts.push_back(QString::fromStdString(cell));
     m_statModel.SetItemTexts(line, 0, texts);
+}
+
+// --- Settings and scheduled receiving ---------------------------------------------------------
+
+void CCorvaneView::ShowSettingsDialog() {
+    if (m_settingsDialog) {
+        m_settingsDialog->raise();
+        m_settingsDialog->activateWindow();
+        return;
+    }
+    m_settingsDialog = new CSettingsDialog(m_settings, m_messages, this);
+    m_settingsDialog->setAttribute(Qt::WA_DeleteOnClose);
+    const int logLimit = m_settings.m_iMaxLogLineListCtrl;
+    const int statLimit = m_settings.m_iMaxStatLineListCtrl;
+    connect(m_settingsDialog, &QDialog::accepted, this,
+            [this, logLimit, statLimit] { ApplyLineLimits(logLimit, statLimit); });
+    m_settingsDialog->open();
+}
+
+CSettingsDialog* CCorvaneView::SettingsDialog() const {
+    return m_settingsDialog;
+}
+
+CScheduleDialog* CCorvaneView::ScheduleDialog() const {
+    return m_scheduleDialog;
+}
+
+void CCorvaneView::ApplyLineLimits(int oldLogLimit, int oldStatLimit) {
+    if (m_settings.m_iMaxLogLineListCtrl != oldLogLimit) {
+        m_engine->ClearLogWindow();
+        m_logList.SetLineLimit(m_settings.m_iMaxLogLineListCtrl);
+    }
+    if (m_settings.m_iMaxStatLineListCtrl != oldStatLimit) {
+        m_engine->ApplyStatLineLimit();
+        m_statModel.SetLineLimit(m_settings.m_iMaxStatLineListCtrl);
+        emit CommandStateChanged();
+    }
+}
+
+void CCorvaneView::ReceivingTimerCommand() {
+    if (m_schedule.IsPending()) {
+        m_scheduleTimer.stop();
+        m_schedule.Cancel();
+        ShowScheduledTime();
+        emit CommandStateChanged();
+        return;
+    }
+    if (m_scheduleDialog) {
+        m_scheduleDialog->raise();
+        m_scheduleDialog->activateWindow();
+        return;
+    }
+    m_scheduleDialog = new CScheduleDialog(m_schedule, m_messages, this);
+    m_scheduleDialog->setAttribute(Qt::WA_DeleteOnClose);
+    connect(m_scheduleDialog, &QDialog::accepted, this, [this] {
+        m_schedule.Arm(m_scheduleDialog->Verdict());
+        ShowScheduledTime();
+        m_scheduleTimer.start(m_schedule.NextWaitMs());
+        emit CommandStateChanged();
+    });
+    m_scheduleDialog->open();
+}
+
+void CCorvaneView::SetScheduleClock(monitor::IClock* clock) {
+    m_schedule.SetClock(clock ? *clock : m_clock);
+}
+
+void CCorvaneView::OnScheduleTimer() {
+    if (!m_schedule.TakeDue()) {
+        if (m_schedule.IsPending())
+            m_scheduleTimer.start(m_schedule.NextWaitMs());
+        return;
+    }
+    m_scheduleTimer.stop();
+    ShowScheduledTime();
+    emit CommandStateChanged();
+    ToggleConnection();
+}
+
+void CCorvaneView::ShowScheduledTime() {
+    m_observer->SetStatusText(monitor::STATUS_SCHEDULED_TIME, m_schedule.StatusText());
 }
 
 // --- Commands ------------------------------------------------------------------------------------

@@ -11,6 +11,7 @@
 #include "monitor/PortSources.h"
 #include "monitor/PortTable.h"
 #include "monitor/ReceiveErrorCounters.h"
+#include "monitor/ReceivingSchedule.h"
 #include "monitor/SettingsStore.h"
 #include "monitor/SystemClock.h"
 #include "monitor/ui/LogList.h"
@@ -42,6 +43,8 @@ class CTelegramHandOver;
 class CMonitorStatusBar;
 class CPleaseWaitWindow;
 class CPortComboBox;
+class CScheduleDialog;
+class CSettingsDialog;
 class QComboBox;
 class QMenu;
 class QPushButton;
@@ -180,6 +183,30 @@ public:
     // The context menu of the log list for a cell; the caller shows and deletes it.
     QMenu* CreateLogContextMenu(int line, int column, QWidget* parent);
 
+    // --- Settings and scheduled receiving ------------------------------------------------------
+    // "General configuration...": the "Settings" dialog, modal to the window, without blocking
+    // the caller (an open one is raised). After OK a changed log line limit empties the log
+    // list and restarts its numbering, a changed statistics line limit empties the statistics
+    // list, and each list gets its new limit; a changed baud rate is used at the next connect.
+    void ShowSettingsDialog();
+    CSettingsDialog* SettingsDialog() const;
+    // "Start/Stop receiving timer": cancels a pending moment (no dialog); otherwise opens the
+    // setup dialog (modal, not blocking), whose accepted moment becomes pending and is shown
+    // in "ScheduledTime:".
+    void ReceivingTimerCommand();
+    CScheduleDialog* ScheduleDialog() const;
+    bool IsSchedulePending() const { return m_schedule.IsPending(); }
+    const monitor::CReceivingSchedule& Schedule() const { return m_schedule; }
+    // The clock of the schedule (tests drive it); null goes back to the system's. Not owned:
+    // it must outlive the view or be replaced first.
+    void SetScheduleClock(monitor::IClock* clock);
+    // Runs while a moment is pending and wakes up at least once a minute (see
+    // CReceivingSchedule), so that no interval is long and a clock that jumps is followed.
+    const QTimer& ScheduleTimer() const { return m_scheduleTimer; }
+    // The schedule timer ran out: when the moment has come, "ScheduledTime:" is reset and the
+    // link toggles as by the Connect button; otherwise the timer waits again.
+    void OnScheduleTimer();
+
     // --- Commands -------------------------------------------------------------------------------
     // "Clear Log": empties the log list; the numbering goes on.
     void ClearLog();
@@ -237,6 +264,9 @@ private:
     void OnLogContextMenu(int line, int column, const QPoint& globalPos);
     void OnStatEditEnded(int line, int column, const std::optional<QString>& text);
     QString CommentText() const;
+    // After the "Settings" dialog: the lists whose line limit changed.
+    void ApplyLineLimits(int oldLogLimit, int oldStatLimit);
+    void ShowScheduledTime();
 
     CLinkwell& m_link;
     CSettingsStore& m_settings;
@@ -270,6 +300,10 @@ private:
     std::unique_ptr<monitor::CFilterTable> m_filterTable;
 
     QTimer m_pollTimer;
+    monitor::CReceivingSchedule m_schedule{m_clock};
+    QTimer m_scheduleTimer;
+    QPointer<CSettingsDialog> m_settingsDialog;
+    QPointer<CScheduleDialog> m_scheduleDialog;
     bool m_bConnected = false;
     bool m_bSwitching = false; // a connect or disconnect is under way
     bool m_bShutDown = false;

@@ -182,10 +182,7 @@ private slots:
     }
 
     void commandsOfLaterVersionsAreDisabled() {
-        const int pending[] = {cmd::GENERAL_SETTINGS,
-                               cmd::TVIOLATION_OPTIONS,
-                               cmd::RECEIVING_TIMER,
-                               536,
+        const int pending[] = {cmd::TVIOLATION_OPTIONS,
                                cmd::TB_TVIOLATION_OPTIONS,
                                cmd::FILE_NEW,
                                cmd::NEXT_PANE,
@@ -194,7 +191,10 @@ private slots:
             QVERIFY2(Action(command), qPrintable(QString::number(command)));
             QVERIFY2(!Action(command)->isEnabled(), qPrintable(QString::number(command)));
         }
-        const int working[] = {cmd::OPEN_LOG_PATH,
+        const int working[] = {cmd::GENERAL_SETTINGS,
+                               cmd::RECEIVING_TIMER,
+                               cmd::SCRIPTING,
+                               cmd::OPEN_LOG_PATH,
                                cmd::OPEN_STAT_PATH,
                                cmd::LOAD_PLUGINS,
                                cmd::PLUGIN_MANAGER,

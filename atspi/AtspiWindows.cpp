@@ -5,6 +5,7 @@
 
 #include <cstdlib>
 #include <functional>
+#include <utility>
 #include <vector>
 
 namespace atspi {
@@ -133,7 +134,25 @@ ObjectRef FindButton(AtspiAccessible* root, const std::function<bool(AtspiAccess
 } // namespace
 
 struct CAtspiWindows::Bus {
+    int timeoutMs = DEFAULT_TIMEOUT_MS;
+    bool joined = false;
     bool available = false;
+
+    // Joins the bus on first use, so that a program that never clicks never touches it.
+    bool Join() {
+        if (std::exchange(joined, true))
+            return available;
+        // Without a session bus the library cannot reach the accessibility bus and gives up
+        // loudly; such a desktop has no window to click anyway.
+        if (!std::getenv("DBUS_SESSION_BUS_ADDRESS") && !std::getenv("AT_SPI_BUS_ADDRESS"))
+            return false;
+        const int result = atspi_init();
+        available = result == 0 || result == 1; // 1: joined before by this process
+        if (available)
+            atspi_set_timeout(timeoutMs, timeoutMs);
+        return available;
+    }
+
     std::vector<ObjectRef> found; // index + 1 | FOUND_HANDLE_BIT is the handle
 
     monitor::WindowHandle Keep(const ObjectRef& object) {
@@ -148,8 +167,8 @@ struct CAtspiWindows::Bus {
     }
 
     // Every top-level window of other processes, in desktop order, that `accept` takes.
-    ObjectRef FindTopLevel(const std::function<bool(AtspiAccessible*)>& accept) const {
-        if (!available)
+    ObjectRef FindTopLevel(const std::function<bool(AtspiAccessible*)>& accept) {
+        if (!Join())
             return ObjectRef();
         ObjectRef desktop(atspi_get_desktop(0));
         if (!desktop.object)
@@ -174,14 +193,7 @@ struct CAtspiWindows::Bus {
 };
 
 CAtspiWindows::CAtspiWindows(int timeoutMs) : m_bus(std::make_unique<Bus>()) {
-    // Without a session bus the library cannot reach the accessibility bus and gives up
-    // loudly; such a desktop has no window to click anyway.
-    if (!std::getenv("DBUS_SESSION_BUS_ADDRESS") && !std::getenv("AT_SPI_BUS_ADDRESS"))
-        return;
-    const int result = atspi_init();
-    m_bus->available = result == 0 || result == 1; // 1: joined before by this process
-    if (m_bus->available)
-        atspi_set_timeout(timeoutMs, timeoutMs);
+    m_bus->timeoutMs = timeoutMs;
 }
 
 CAtspiWindows::~CAtspiWindows() = default;

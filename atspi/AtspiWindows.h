@@ -19,7 +19,7 @@
 namespace atspi {
 
 // Threads: one object per thread (calls block while the bus answers, at most the timeout per
-// call). The bus is joined on the first call; without one (no session bus) nothing is found.
+// call). The bus is joined on the first search; without one (no session bus) nothing is found.
 // Windows of the own process are never found: the own program cannot answer the bus while it
 // waits for the answer.
 class CAtspiWindows final : public monitor::IDesktopWindows {

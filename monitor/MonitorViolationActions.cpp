@@ -10,7 +10,7 @@ namespace monitor {
 
 CMonitorViolationActions::CMonitorViolationActions(CMonitorEngine& engine, CLinkwell& link,
                                                    IDesktopWindows& windows, Beeper beep)
-    : m_engine(engine), m_link(link), m_windows(windows), m_beep(std::move(beep)) {}
+    : m_engine(engine), m_link(link), m_windows(&windows), m_beep(std::move(beep)) {}
 
 void CMonitorViolationActions::WriteLog(const std::string& text) {
     // The result has been taken over by the engine's status icons already.
@@ -18,16 +18,16 @@ void CMonitorViolationActions::WriteLog(const std::string& text) {
 }
 
 WindowHandle CMonitorViolationActions::FindTopLevelWindow(const std::string& title) {
-    return m_windows.FindTopLevelWindow(title);
+    return m_windows->FindTopLevelWindow(title);
 }
 
 WindowHandle CMonitorViolationActions::FindChildWindow(WindowHandle parent,
                                                        const std::string& text) {
-    return m_windows.FindChildWindow(parent, text);
+    return m_windows->FindChildWindow(parent, text);
 }
 
 void CMonitorViolationActions::SendWindowMessage(WindowHandle window, WindowMessage message) {
-    m_windows.SendWindowMessage(window, message);
+    m_windows->SendWindowMessage(window, message);
 }
 
 void CMonitorViolationActions::SetDtr(bool on) {

@@ -26,6 +26,9 @@ public:
     CMonitorViolationActions(CMonitorEngine& engine, CLinkwell& link, IDesktopWindows& windows,
                              Beeper beep);
 
+    // Where the click messages go from now on; must outlive this object.
+    void SetWindows(IDesktopWindows& windows) { m_windows = &windows; }
+
     void WriteLog(const std::string& text) override;
     WindowHandle FindTopLevelWindow(const std::string& title) override;
     WindowHandle FindChildWindow(WindowHandle parent, const std::string& text) override;
@@ -36,7 +39,7 @@ public:
 private:
     CMonitorEngine& m_engine;
     CLinkwell& m_link;
-    IDesktopWindows& m_windows;
+    IDesktopWindows* m_windows;
     Beeper m_beep;
 };
 

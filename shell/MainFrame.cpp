@@ -179,7 +179,8 @@ void CMainFrame::BuildMenus() {
     settings->addAction(
         NewAction(cmd::GENERAL_SETTINGS, QStringLiteral("General configuration...")));
     settings->addAction(
-        NewAction(cmd::TVIOLATION_OPTIONS, QStringLiteral("TViolation options...")));
+        NewAction(cmd::TVIOLATION_OPTIONS, QStringLiteral("TViolation options..."),
+                  [this] { m_view->ShowViolationOptions(); }));
     settings->addAction(
         NewAction(cmd::RECEIVING_TIMER, QStringLiteral("Start/Stop receiving timer")));
 
@@ -249,8 +250,9 @@ void CMainFrame::BuildToolBar() {
     NewAction(cmd::TB_OPEN_LOG_FILE, QStringLiteral("Open the current log file"), [this] {
         m_view->ViewCurrentLogFile();
     })->setIcon(s->standardIcon(QStyle::SP_FileDialogContentsView));
-    NewAction(cmd::TB_TVIOLATION_OPTIONS, QStringLiteral("TViolation options"))
-        ->setIcon(s->standardIcon(QStyle::SP_FileDialogDetailedView));
+    NewAction(cmd::TB_TVIOLATION_OPTIONS, QStringLiteral("TViolation options"), [this] {
+        m_view->ShowViolationOptions();
+    })->setIcon(s->standardIcon(QStyle::SP_FileDialogDetailedView));
     NewAction(cmd::TB_LOAD_PLUGINS, QStringLiteral("Load plug-ins"), [this] {
         LoadPlugins();
     })->setIcon(s->standardIcon(QStyle::SP_DialogOpenButton));

@@ -72,11 +72,6 @@ bool HasState(AtspiAccessible* object, AtspiStateType state) {
     return has;
 }
 
-bool IsTopLevelRole(AtspiRole role) {
-    return role == ATSPI_ROLE_FRAME || role == ATSPI_ROLE_DIALOG || role == ATSPI_ROLE_WINDOW ||
-           role == ATSPI_ROLE_ALERT || role == ATSPI_ROLE_FILE_CHOOSER;
-}
-
 // Pressing a button: its first action, which toolkits make the default one ("Press",
 // "click").
 void Press(AtspiAccessible* object) {
@@ -184,7 +179,9 @@ struct CAtspiWindows::Bus {
             const int windows = ChildCount(app.object);
             for (int w = 0; w < windows; ++w) {
                 ObjectRef window = Child(app.object, w);
-                if (window.object && IsTopLevelRole(Role(window.object)) && accept(window.object))
+                // An application's children are its top-level windows, whatever their role
+                // (a plain top-level widget shows as a filler, not as a frame).
+                if (window.object && accept(window.object))
                     return window;
             }
         }

@@ -47,6 +47,7 @@ void CPokelineWindow::OnPoke() {
     m_state.Poke(m_time());
     m_count->setText(QString::fromStdString(m_state.CountText()));
     m_last->setText(QString::fromStdString(m_state.LastText()));
+    emit Poked(m_state.Clicks());
 }
 
 void CPokelineWindow::OnSend() {

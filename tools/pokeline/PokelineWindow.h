@@ -36,6 +36,10 @@ public:
     QLabel* LastLabel() const { return m_last; }
     QLabel* ResultLabel() const { return m_result; }
 
+signals:
+    // The own button was clicked; `clicks` counts every click so far.
+    void Poked(int clicks);
+
 private:
     void OnPoke();
     void OnSend();

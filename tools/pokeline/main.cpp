@@ -1,5 +1,6 @@
 // pokeline: a small window to try click messages with. Its button counts the clicks it
-// receives; its fields send a click to a button of another window.
+// receives (printed on the console too); its fields send a click to a button of another
+// window.
 #include "atspi/AtspiWindows.h"
 #include "tools/pokeline/PokelineWindow.h"
 
@@ -19,5 +20,11 @@ int main(int argc, char* argv[]) {
         std::printf("Pokeline window handle: 0x%llx\n",
                     static_cast<unsigned long long>(window.winId()));
     std::fflush(stdout);
+    // Each click also on the console, for scripts that watch the tool.
+    QObject::connect(&window, &CPokelineWindow::Poked, [&window](int) {
+        std::printf("%s, %s\n", window.State().CountText().c_str(),
+                    window.State().LastText().c_str());
+        std::fflush(stdout);
+    });
     return app.exec();
 }

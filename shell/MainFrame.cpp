@@ -178,9 +178,8 @@ void CMainFrame::BuildMenus() {
     QMenu* settings = bar->addMenu(QStringLiteral("S&ettings"));
     settings->addAction(
         NewAction(cmd::GENERAL_SETTINGS, QStringLiteral("General configuration...")));
-    settings->addAction(
-        NewAction(cmd::TVIOLATION_OPTIONS, QStringLiteral("TViolation options..."),
-                  [this] { m_view->ShowViolationOptions(); }));
+    settings->addAction(NewAction(cmd::TVIOLATION_OPTIONS, QStringLiteral("TViolation options..."),
+                                  [this] { m_view->ShowViolationOptions(); }));
     settings->addAction(
         NewAction(cmd::RECEIVING_TIMER, QStringLiteral("Start/Stop receiving timer")));
 

@@ -1,5 +1,6 @@
 #include "monitor/ui/CorvaneView.h"
 
+#include "atspi/AtspiWindows.h"
 #include "monitor/ModuleDetector.h"
 #include "monitor/StatFile.h"
 #include "monitor/StatLines.h"
@@ -13,7 +14,6 @@
 #include "monitor/ui/PortComboBox.h"
 #include "monitor/ui/PortText.h"
 #include "monitor/ui/ViolationOptionsDlg.h"
-#include "atspi/AtspiWindows.h"
 #include "monitor/ui/WindowMessages.h"
 
 #include <QApplication>

@@ -115,8 +115,6 @@ QMenu* CMainFrame::TopMenu(const QString& text) const {
 bool CMainFrame::IsPending(int command) {
     static const std::set<int> pending{
         cmd::GENERAL_SETTINGS,
-        cmd::TVIOLATION_OPTIONS,
-        cmd::TB_TVIOLATION_OPTIONS,
         cmd::RECEIVING_TIMER,
         cmd::SCRIPTING,
         // No documents and no split panes in this program: the framework commands stay off.

@@ -11,23 +11,31 @@ CViolationOptions::CViolationOptions(CSettingsStore& settings)
       windowTitle(settings.m_sTViolationWindowTitle),
       windowButton(settings.m_sTViolationWindowButton),
       handleText(FormatHandle(static_cast<std::uint32_t>(settings.m_iTViolationHandler))),
-      m_settings(settings), m_fromTitle(settings.m_bTViolationFromTitle != 0) {}
+      m_settings(settings), m_fromTitle(settings.m_bTViolationFromTitle != 0) {
+    UpdateEnables();
+}
 
 void CViolationOptions::SetFromTitle(bool fromTitle) {
     m_fromTitle = fromTitle;
     m_settings.m_bTViolationFromTitle = fromTitle ? 1 : 0;
+    UpdateEnables();
 }
 
-ViolationOptionEnables CViolationOptions::Enables() const {
-    ViolationOptionEnables e;
-    if (!sendClick)
-        return e;
-    e.modeRadios = true;
-    e.testClick = true;
-    e.titleEdit = m_fromTitle;
-    e.buttonEdit = m_fromTitle;
-    e.handleEdit = !m_fromTitle;
-    return e;
+void CViolationOptions::SetSendClick(bool on) {
+    sendClick = on;
+    UpdateEnables();
+}
+
+void CViolationOptions::UpdateEnables() {
+    m_enables.modeRadios = sendClick;
+    m_enables.testClick = sendClick;
+    if (sendClick) {
+        m_enables.titleEdit = m_fromTitle;
+        m_enables.buttonEdit = m_fromTitle;
+        m_enables.handleEdit = !m_fromTitle;
+    } else {
+        m_enables.handleEdit = false;
+    }
 }
 
 ViolationSettings CViolationOptions::Current() const {

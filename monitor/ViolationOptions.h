@@ -44,7 +44,13 @@ public:
     bool FromTitle() const { return m_fromTitle; }
     // A radio was chosen: stored at once.
     void SetFromTitle(bool fromTitle);
-    ViolationOptionEnables Enables() const;
+    // The click switch was changed.
+    void SetSendClick(bool on);
+    // With the click switch on, the radios and the test button take input, and the mode
+    // decides between the title and button edits and the handle edit. With it off, the
+    // radios, the test button and the handle edit are off; the title and button edits keep
+    // the state they had (on when the dialog opens).
+    const ViolationOptionEnables& Enables() const { return m_enables; }
 
     // The values for "Test click message"; the handle as read from the edit (0 when the text
     // is not a handle).
@@ -64,8 +70,11 @@ public:
     static ViolationSettings FromStore(const CSettingsStore& settings);
 
 private:
+    void UpdateEnables();
+
     CSettingsStore& m_settings;
     bool m_fromTitle = true;
+    ViolationOptionEnables m_enables{false, false, true, true, false};
 };
 
 } // namespace monitor

@@ -95,7 +95,7 @@ CViolationOptionsDlg::CViolationOptionsDlg(CSettingsStore& settings,
     UpdateEnables();
 
     connect(click, &QCheckBox::toggled, this, [this](bool on) {
-        m_options.sendClick = on;
+        m_options.SetSendClick(on);
         UpdateEnables();
     });
     connect(fromTitle, &QRadioButton::toggled, this, [this](bool on) {

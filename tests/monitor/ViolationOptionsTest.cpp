@@ -36,28 +36,42 @@ TEST_F(ViolationOptionsTest, StartsWithTheStoredValues) {
     EXPECT_EQ(o.handleText, "3A00007");
 }
 
+// Steps on the dialog: 'C' toggles the click switch, 'T' and 'H' choose a radio.
 struct EnableCase {
     const char* name;
-    bool sendClick;
-    bool fromTitle;
+    bool storedClick;
+    bool storedFromTitle;
+    const char* steps;
     ViolationOptionEnables expected; // radios, test, title, button, handle
 };
 
 class EnableRules : public ViolationOptionsTest, public testing::WithParamInterface<EnableCase> {};
 
 TEST_P(EnableRules, FollowTheClickSwitchAndTheMode) {
+    const EnableCase& c = GetParam();
+    settings.m_bTViolationSendClickMessage = c.storedClick ? 1 : 0;
+    settings.m_bTViolationFromTitle = c.storedFromTitle ? 1 : 0;
     CViolationOptions o(settings);
-    o.sendClick = GetParam().sendClick;
-    o.SetFromTitle(GetParam().fromTitle);
-    EXPECT_EQ(o.Enables(), GetParam().expected);
+    for (const char* step = c.steps; *step; ++step) {
+        if (*step == 'C')
+            o.SetSendClick(!o.sendClick);
+        else
+            o.SetFromTitle(*step == 'T');
+    }
+    EXPECT_EQ(o.Enables(), c.expected);
 }
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, EnableRules,
-    testing::Values(EnableCase{"ClickOffTitle", false, true, {false, false, false, false, false}},
-                    EnableCase{"ClickOffHandle", false, false, {false, false, false, false, false}},
-                    EnableCase{"TitleMode", true, true, {true, true, true, true, false}},
-                    EnableCase{"HandleMode", true, false, {true, true, false, false, true}}),
+    testing::Values(
+        EnableCase{"OpenedOffTitle", false, true, "", {false, false, true, true, false}},
+        EnableCase{"OpenedOffHandle", false, false, "", {false, false, true, true, false}},
+        EnableCase{"OpenedOnTitle", true, true, "", {true, true, true, true, false}},
+        EnableCase{"OpenedOnHandle", true, false, "", {true, true, false, false, true}},
+        EnableCase{"SwitchedOnInHandleMode", false, false, "C", {true, true, false, false, true}},
+        EnableCase{"HandleModeThenOff", true, true, "HC", {false, false, false, false, false}},
+        EnableCase{"TitleModeThenOff", true, false, "TC", {false, false, true, true, false}},
+        EnableCase{"OffThenOnAgain", true, false, "CC", {true, true, false, false, true}}),
     [](const testing::TestParamInfo<EnableCase>& p) { return p.param.name; });
 
 TEST_F(ViolationOptionsTest, ModeIsStoredAtOnce) {

@@ -91,11 +91,12 @@ private slots:
     }
 
     void enableRulesFollowTheClickSwitchAndTheMode() {
-        const int targetControls[] = {
-            Dlg::IDC_FROM_TITLE,  Dlg::IDC_FROM_HANDLE,  Dlg::IDC_TEST_CLICK, Dlg::IDC_WINDOW_TITLE,
-            Dlg::IDC_BUTTON_NAME, Dlg::IDC_BUTTON_LABEL, Dlg::IDC_HANDLE};
-        for (int id : targetControls)
+        // Opened with the click switch off: only the target edits of title mode take input.
+        for (int id :
+             {Dlg::IDC_FROM_TITLE, Dlg::IDC_FROM_HANDLE, Dlg::IDC_TEST_CLICK, Dlg::IDC_HANDLE})
             QVERIFY2(!Enabled(id), qPrintable(QString::number(id)));
+        for (int id : {Dlg::IDC_WINDOW_TITLE, Dlg::IDC_BUTTON_NAME, Dlg::IDC_BUTTON_LABEL})
+            QVERIFY2(Enabled(id), qPrintable(QString::number(id)));
 
         Control<QCheckBox>(Dlg::IDC_SEND_CLICK)->click();
         for (int id : {Dlg::IDC_FROM_TITLE, Dlg::IDC_FROM_HANDLE, Dlg::IDC_TEST_CLICK,
@@ -110,8 +111,10 @@ private slots:
         QVERIFY(!Enabled(Dlg::IDC_BUTTON_NAME));
         QVERIFY(!Enabled(Dlg::IDC_BUTTON_LABEL));
 
+        // Off again: the radios, the test button and the handle edit go off.
         Control<QCheckBox>(Dlg::IDC_SEND_CLICK)->click();
-        for (int id : targetControls)
+        for (int id : {Dlg::IDC_FROM_TITLE, Dlg::IDC_FROM_HANDLE, Dlg::IDC_TEST_CLICK,
+                       Dlg::IDC_HANDLE, Dlg::IDC_WINDOW_TITLE})
             QVERIFY2(!Enabled(id), qPrintable(QString::number(id)));
         // The other controls always take input.
         for (int id :

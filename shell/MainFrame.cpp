@@ -116,8 +116,6 @@ QMenu* CMainFrame::TopMenu(const QString& text) const {
 
 bool CMainFrame::IsPending(int command) {
     static const std::set<int> pending{
-        cmd::TVIOLATION_OPTIONS,
-        cmd::TB_TVIOLATION_OPTIONS,
         // No documents and no split panes in this program: the framework commands stay off.
         cmd::FILE_NEW,
         cmd::NEXT_PANE,
@@ -207,8 +205,8 @@ void CMainFrame::BuildMenus() {
     QMenu* settings = bar->addMenu(QStringLiteral("S&ettings"));
     settings->addAction(NewAction(cmd::GENERAL_SETTINGS, QStringLiteral("General configuration..."),
                                   [this] { m_view->ShowSettingsDialog(); }));
-    settings->addAction(
-        NewAction(cmd::TVIOLATION_OPTIONS, QStringLiteral("TViolation options...")));
+    settings->addAction(NewAction(cmd::TVIOLATION_OPTIONS, QStringLiteral("TViolation options..."),
+                                  [this] { m_view->ShowViolationOptions(); }));
     QAction* receivingTimer =
         NewAction(cmd::RECEIVING_TIMER, QStringLiteral("Start/Stop receiving timer"), [this] {
             m_view->ReceivingTimerCommand();
@@ -284,8 +282,9 @@ void CMainFrame::BuildToolBar() {
     NewAction(cmd::TB_OPEN_LOG_FILE, QStringLiteral("Open the current log file"), [this] {
         m_view->ViewCurrentLogFile();
     })->setIcon(s->standardIcon(QStyle::SP_FileDialogContentsView));
-    NewAction(cmd::TB_TVIOLATION_OPTIONS, QStringLiteral("TViolation options"))
-        ->setIcon(s->standardIcon(QStyle::SP_FileDialogDetailedView));
+    NewAction(cmd::TB_TVIOLATION_OPTIONS, QStringLiteral("TViolation options"), [this] {
+        m_view->ShowViolationOptions();
+    })->setIcon(s->standardIcon(QStyle::SP_FileDialogDetailedView));
     NewAction(cmd::TB_LOAD_PLUGINS, QStringLiteral("Load plug-ins"), [this] {
         LoadPlugins();
     })->setIcon(s->standardIcon(QStyle::SP_DialogOpenButton));

@@ -1,5 +1,6 @@
 #include "monitor/ui/CorvaneView.h"
 
+#include "atspi/AtspiWindows.h"
 #include "monitor/ModuleDetector.h"
 #include "monitor/SettingsLocation.h"
 #include "monitor/StatFile.h"
@@ -15,6 +16,7 @@
 #include "monitor/ui/PortText.h"
 #include "monitor/ui/ScheduleDialog.h"
 #include "monitor/ui/SettingsDialog.h"
+#include "monitor/ui/ViolationOptionsDlg.h"
 #include "monitor/ui/WindowMessages.h"
 
 #include <QApplication>
@@ -74,6 +76,12 @@ CCorvaneView::CCorvaneView(CLinkwell& link, CSettingsStore& settings, CMessageSe
     m_logFile.CheckFolder();
     m_filterTable =
         std::make_unique<monitor::CFilterTable>(m_engine->Statistics().Filter(), m_dialogs);
+    m_systemWindows = std::make_unique<atspi::CAtspiWindows>();
+    m_violationActions = std::make_unique<monitor::CMonitorViolationActions>(
+        *m_engine, m_link, *m_systemWindows, [] { QApplication::beep(); });
+    m_violationHandler = std::make_unique<monitor::CViolationHandler>(*m_violationActions);
+    ApplyViolationSettings();
+    m_engine->SetViolationSink(m_violationHandler.get());
     m_observer->SetEnableConnectButton([this] { m_connectButton->setEnabled(true); });
     m_observer->SetOfferLogFileClear([this] {
         return m_logActions.ClearLogFile(CLogFileActions::ClearQuestion::All) ==
@@ -94,6 +102,7 @@ CCorvaneView::CCorvaneView(CLinkwell& link, CSettingsStore& settings, CMessageSe
 
 CCorvaneView::~CCorvaneView() {
     Shutdown();
+    m_engine->SetViolationSink(nullptr);
     m_notify.Detach();
     m_monitorLink.Shutdown();
     m_observer->SetHandOver(nullptr);
@@ -525,6 +534,7 @@ bool CCorvaneView::Connect() {
         return false;
 
     m_engine->OnConnected(m_moduleCombo->currentText().toStdString());
+    ApplyViolationSettings();
     m_pollTimer.start();
     SelectModuleType(m_moduleCombo->currentText());
     for (int id : {IDC_REFRESH, IDC_DETECT, IDC_PORT, IDC_MODULE, IDC_LOG_CSV, IDC_SET_LOG_PATH})
@@ -823,4 +833,20 @@ void CCorvaneView::ShowErrorInfo() {
         m_engine->ErrorCounters(), m_engine->StatFlags(), m_engine->ExcelOverflow(),
         m_engine->LogWriteError());
     m_messages.ShowBox("ERROR INFO", report, EMessageIcon::Information);
+}
+
+// --- Time-limit violations -----------------------------------------------------------------------
+
+void CCorvaneView::ApplyViolationSettings() {
+    m_violationHandler->SetSettings(monitor::CViolationOptions::FromStore(m_settings));
+}
+
+void CCorvaneView::SetDesktopWindows(monitor::IDesktopWindows* windows) {
+    m_violationActions->SetWindows(windows ? *windows : *m_systemWindows);
+}
+
+void CCorvaneView::ShowViolationOptions() {
+    CViolationOptionsDlg dialog(m_settings, *m_violationHandler, m_dialogs, this);
+    dialog.exec();
+    ApplyViolationSettings();
 }

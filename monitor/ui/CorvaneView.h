@@ -8,12 +8,14 @@
 #include "monitor/LogFileSink.h"
 #include "monitor/ModuleType.h"
 #include "monitor/MonitorEngine.h"
+#include "monitor/MonitorViolationActions.h"
 #include "monitor/PortSources.h"
 #include "monitor/PortTable.h"
 #include "monitor/ReceiveErrorCounters.h"
 #include "monitor/ReceivingSchedule.h"
 #include "monitor/SettingsStore.h"
 #include "monitor/SystemClock.h"
+#include "monitor/ViolationHandler.h"
 #include "monitor/ui/LogList.h"
 #include "monitor/ui/LogListModel.h"
 #include "monitor/ui/MessageService.h"
@@ -235,6 +237,18 @@ public:
     // "Display error informations": the error report in a message box.
     void ShowErrorInfo();
 
+    // --- Time-limit violations ----------------------------------------------------------------
+    // "TViolation options...": the modal options dialog; the actions follow its settings
+    // from then on.
+    void ShowViolationOptions();
+    // The actions of a time-limit violation, as the settings store holds them now (also at
+    // start and at every connect).
+    void ApplyViolationSettings();
+    monitor::CViolationHandler& ViolationHandler() { return *m_violationHandler; }
+    // Where click messages go; null goes back to the desktop's accessibility bus. Not owned:
+    // it must outlive the view or be replaced first.
+    void SetDesktopWindows(monitor::IDesktopWindows* windows);
+
 signals:
     // The link was opened or closed, or the log file or the statistics list changed in a way
     // that may change which menu commands are available.
@@ -298,6 +312,9 @@ private:
     std::unique_ptr<CQtMonitorObserver> m_observer;
     std::unique_ptr<monitor::CMonitorEngine> m_engine;
     std::unique_ptr<monitor::CFilterTable> m_filterTable;
+    std::unique_ptr<monitor::IDesktopWindows> m_systemWindows;
+    std::unique_ptr<monitor::CMonitorViolationActions> m_violationActions;
+    std::unique_ptr<monitor::CViolationHandler> m_violationHandler;
 
     QTimer m_pollTimer;
     monitor::CReceivingSchedule m_schedule{m_clock};

@@ -8,6 +8,7 @@
 
 #include "monitor/ui/CorvaneView.h"
 #include "monitor/ui/MonitorStatusBar.h"
+#include "monitor/ui/ViolationOptionsDlg.h"
 #include "monitor/ui/testing/ScriptedMessageService.h"
 
 #include "FakeDevice.h"
@@ -16,6 +17,7 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QCheckBox>
 #include <QComboBox>
 #include <QDir>
 #include <QFile>
@@ -27,6 +29,7 @@
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTextBrowser>
+#include <QTimer>
 #include <QToolBar>
 
 #include <filesystem>
@@ -182,11 +185,7 @@ private slots:
     }
 
     void commandsOfLaterVersionsAreDisabled() {
-        const int pending[] = {cmd::TVIOLATION_OPTIONS,
-                               cmd::TB_TVIOLATION_OPTIONS,
-                               cmd::FILE_NEW,
-                               cmd::NEXT_PANE,
-                               cmd::PREV_PANE};
+        const int pending[] = {cmd::FILE_NEW, cmd::NEXT_PANE, cmd::PREV_PANE};
         for (int command : pending) {
             QVERIFY2(Action(command), qPrintable(QString::number(command)));
             QVERIFY2(!Action(command)->isEnabled(), qPrintable(QString::number(command)));
@@ -195,6 +194,8 @@ private slots:
                                cmd::RECEIVING_TIMER,
                                cmd::SCRIPTING,
                                cmd::OPEN_LOG_PATH,
+                               cmd::TVIOLATION_OPTIONS,
+                               cmd::TB_TVIOLATION_OPTIONS,
                                cmd::OPEN_STAT_PATH,
                                cmd::LOAD_PLUGINS,
                                cmd::PLUGIN_MANAGER,
@@ -602,6 +603,27 @@ private slots:
         QVERIFY(splash->width() >= CSplashWindow::VersionRect().right());
         // It removes itself after its time.
         QTRY_VERIFY_WITH_TIMEOUT(!CSplashWindow::Current(), 10000);
+    }
+
+    // The menu command and the toolbar button open the time-limit options; what OK takes
+    // applies to the actions at once.
+    void bothViolationCommandsOpenTheOptionsDialog() {
+        for (int command : {cmd::TVIOLATION_OPTIONS, cmd::TB_TVIOLATION_OPTIONS}) {
+            m_settings->m_bTViolationBeep = 0;
+            m_frame->View().ApplyViolationSettings();
+            bool shown = false;
+            QTimer::singleShot(0, m_frame.get(), [this, &shown] {
+                auto* dlg = m_frame->findChild<CViolationOptionsDlg*>();
+                QVERIFY(dlg);
+                shown = dlg->isVisible() && dlg->windowTitle() == "TViolation options";
+                qobject_cast<QCheckBox*>(dlg->Control(CViolationOptionsDlg::IDC_BEEP))->click();
+                dlg->accept();
+            });
+            Action(command)->trigger();
+            QVERIFY2(shown, qPrintable(QString::number(command)));
+            QCOMPARE(m_settings->m_bTViolationBeep, 1);
+            QVERIFY(m_frame->View().ViolationHandler().Settings().beep);
+        }
     }
 };
 

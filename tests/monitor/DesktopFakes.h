@@ -1,0 +1,54 @@
+#pragma once
+// Recording stand-ins for other programs' windows and for the port's DTR line.
+
+#include "monitor/DesktopWindows.h"
+
+#include "FakeDevice.h"
+#include "linkwell/SerialDevice.h"
+
+#include <string>
+#include <vector>
+
+namespace monitortest {
+
+// Answers every search with the handles set by the test and records each call.
+class FakeWindows final : public monitor::IDesktopWindows {
+public:
+    std::vector<std::string> calls;
+    monitor::WindowHandle topLevel = 0;
+    monitor::WindowHandle child = 0;
+
+    monitor::WindowHandle FindTopLevelWindow(const std::string& title) override {
+        calls.push_back("find '" + title + "'");
+        return topLevel;
+    }
+    monitor::WindowHandle FindChildWindow(monitor::WindowHandle parent,
+                                          const std::string& text) override {
+        calls.push_back("child " + std::to_string(parent) + " '" + text + "'");
+        return child;
+    }
+    void SendWindowMessage(monitor::WindowHandle window, monitor::WindowMessage message) override {
+        static const char* names[] = {"focus", "show", "click"};
+        calls.push_back(std::string(names[static_cast<int>(message)]) + " " +
+                        std::to_string(window));
+    }
+};
+
+// A serial back end that records the DTR switching it is asked for ("on"/"off") and
+// answers with `dtrResult`.
+class DtrDevice final : public CFakeDevice {
+public:
+    std::vector<std::string>* dtr = nullptr;
+    BOOL dtrResult = TRUE;
+
+    explicit DtrDevice(std::vector<std::string>& record) : dtr(&record) {}
+    BOOL IsFuncSupported(DWORD id) override { return id == FN_SERIAL_SET_DTR ? TRUE : FALSE; }
+    BOOL CallFunction(DWORD id, void* args) override {
+        if (id != FN_SERIAL_SET_DTR)
+            return FALSE;
+        dtr->push_back(static_cast<const BYTE*>(args)[0] ? "on" : "off");
+        return dtrResult;
+    }
+};
+
+} // namespace monitortest

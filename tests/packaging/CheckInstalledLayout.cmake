@@ -7,7 +7,7 @@ set(program_dir ${usr}/lib/corvane)
 set(problems "")
 
 # Everything a program loads at run time lies in the program folder.
-foreach(file corvane renewer corvane-modulesim liblinkwell.so.3 CmdInterpret.ini Renewer.ini
+foreach(file corvane renewer corvane-modulesim pokeline liblinkwell.so.3 CmdInterpret.ini Renewer.ini
         WhatsNew.txt profiles.xml help/index.html Corvane.installed)
     if(NOT EXISTS ${program_dir}/${file})
         list(APPEND problems "missing ${program_dir}/${file}")
@@ -24,7 +24,7 @@ endforeach()
 
 # The launchers are relative links into the program folder, so that the programs find
 # their folder (and an installation can be moved as a whole).
-foreach(program corvane renewer corvane-modulesim)
+foreach(program corvane renewer corvane-modulesim pokeline)
     set(launcher ${usr}/bin/${program})
     if(NOT IS_SYMLINK ${launcher})
         list(APPEND problems "${launcher} is no symbolic link")

@@ -11,7 +11,7 @@
 #include "monitor/ui/MonitorStatusBar.h"
 #include "monitor/ui/PleaseWaitWindow.h"
 #include "monitor/ui/PortComboBox.h"
-#include "monitor/ui/PortText.h"
+#include "monitor/PortText.h"
 #include "monitor/ui/WindowMessages.h"
 
 #include <QApplication>
@@ -31,6 +31,9 @@
 #include <QSignalBlocker>
 #include <QSplitter>
 #include <QVBoxLayout>
+
+#include "linkwell/LocalTime.h"
+#include "linkwell/TelegramReceiver.h"
 
 #include <algorithm>
 
@@ -511,7 +514,7 @@ bool CCorvaneView::Connect() {
     if (m_engine->NeedsNewLogFile() && !m_logActions.CreateLogFile())
         return false;
     if (!m_monitorLink.Open(PortText().toStdString(), &m_notify,
-                            {UM_TELEGRAM_BUFFERED, UM_RECEIVE_ERROR}))
+                            {UM_TELEGRAM_BUFFERED, UM_RECEIVE_ERROR, UM_LINK_STATE}))
         return false;
 
     m_engine->OnConnected(m_moduleCombo->currentText().toStdString());
@@ -589,8 +592,24 @@ void CCorvaneView::customEvent(QEvent* event) {
         if (const auto text = notify->TakeText())
             AddInfoLine(*text);
         break;
+    case UM_LINK_STATE:
+        if (m_bConnected)
+            OnLinkState(notify->WParam(), notify->LParam());
+        break;
     default: // UM_TELEGRAM_BUFFERED: the poll timer takes the telegrams
         break;
+    }
+}
+
+void CCorvaneView::OnLinkState(WPARAM state, LPARAM moment) {
+    const SYSTEMTIME at = linkwell::ToLocalTime(std::chrono::system_clock::time_point(
+        std::chrono::milliseconds(static_cast<std::int64_t>(moment))));
+    if (state == CTelegramReceiver::LINK_LOST) {
+        // What arrived before the loss belongs before the gap line.
+        m_engine->Poll(m_source);
+        m_engine->OnPortLost(at, m_monitorLink.Port());
+    } else {
+        m_engine->OnPortBack(at, m_monitorLink.Port());
     }
 }
 

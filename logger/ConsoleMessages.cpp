@@ -6,8 +6,8 @@ void CConsoleMessages::Write(const std::string& caption, const std::string& text
     if (m_before)
         m_before();
     ++m_count;
-    m_out << kProgram << ": " << (caption.empty() ? monitor::kProgramName : caption) << ": "
-          << text << '\n';
+    m_out << kProgram << ": " << (caption.empty() ? monitor::kProgramName : caption) << ": " << text
+          << '\n';
     m_out.flush();
 }
 
@@ -52,7 +52,9 @@ std::optional<std::string> CConsoleMessages::ChooseFolder(const std::string&) {
     return std::nullopt;
 }
 
-bool CConsoleMessages::OpenWithDesktop(const std::string&) { return false; }
+bool CConsoleMessages::OpenWithDesktop(const std::string&) {
+    return false;
+}
 
 bool CConsoleMessages::OpenInSpreadsheet(const std::string&, const std::string&) {
     return false;

@@ -91,12 +91,12 @@ SParseResult CLoggerOptions::Parse(const std::vector<std::string>& args) {
     for (std::size_t i = 1; i < args.size(); ++i) {
         const std::string& arg = args[i];
         if (arg == "--")
-            return i + 1 < args.size() ? fail("unexpected argument '" + args[i + 1] + "'")
-                                       : result;
+            return i + 1 < args.size() ? fail("unexpected argument '" + args[i + 1] + "'") : result;
         // Options with a value take it from the next argument or after '='.
         std::string name = arg;
         std::optional<std::string> inlineValue;
-        if (const std::size_t eq = arg.find('='); arg.rfind("--", 0) == 0 && eq != std::string::npos) {
+        if (const std::size_t eq = arg.find('=');
+            arg.rfind("--", 0) == 0 && eq != std::string::npos) {
             name = arg.substr(0, eq);
             inlineValue = arg.substr(eq + 1);
         }

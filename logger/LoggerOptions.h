@@ -15,10 +15,10 @@ namespace logger {
 
 // Exit codes of corvane-logger; the usage text lists them.
 enum ExitCode : int {
-    EXIT_DONE = 0,        // ended by a signal, --duration or --count; files complete
+    EXIT_DONE = 0,         // ended by a signal, --duration or --count; files complete
     EXIT_START_FAILED = 1, // the port or the log file could not be opened; nothing received
-    EXIT_USAGE = 2,       // bad command line, settings, filter file or folder
-    EXIT_LOG_FAILED = 3,  // received to the end, but a write to the log file failed
+    EXIT_USAGE = 2,        // bad command line, settings, filter file or folder
+    EXIT_LOG_FAILED = 3,   // received to the end, but a write to the log file failed
 };
 
 struct SLoggerOptions {
@@ -35,11 +35,11 @@ struct SLoggerOptions {
     // --time-limit ID=MS, repeatable: the time limit of a sender (hexadecimal ID), as typed
     // into the window's statistics list.
     std::vector<std::pair<DWORD, int>> timeLimits;
-    double durationSeconds = 0;               // --duration; 0: no limit
-    std::uint64_t count = 0;                  // --count; 0: no limit
-    bool quiet = false;                       // --quiet
-    bool help = false;                        // --help
-    bool version = false;                     // --version
+    double durationSeconds = 0; // --duration; 0: no limit
+    std::uint64_t count = 0;    // --count; 0: no limit
+    bool quiet = false;         // --quiet
+    bool help = false;          // --help
+    bool version = false;       // --version
 };
 
 struct SParseResult {

@@ -54,8 +54,8 @@ bool CLoggerSession::CCountingSource::Take(TelegramStructure::BasicTelegram& out
     return got;
 }
 
-CLoggerSession::CLoggerSession(SLoggerOptions options, std::ostream& errors,
-                               std::ostream* notes, bool statusLine)
+CLoggerSession::CLoggerSession(SLoggerOptions options, std::ostream& errors, std::ostream* notes,
+                               bool statusLine)
     : m_options(std::move(options)), m_errors(errors), m_notes(notes),
       m_statusLine(statusLine && notes != nullptr),
       m_settings(SettingsPath(m_options.settingsFile), CurrentFolder()), m_messages(errors),

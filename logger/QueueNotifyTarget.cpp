@@ -12,8 +12,7 @@ void CQueueNotifyTarget::PostMessage(UINT message, WPARAM wParam, LPARAM lParam)
     m_posted.notify_one();
 }
 
-void CQueueNotifyTarget::Wait(std::chrono::milliseconds timeout,
-                              std::deque<SNotifyMessage>& out) {
+void CQueueNotifyTarget::Wait(std::chrono::milliseconds timeout, std::deque<SNotifyMessage>& out) {
     std::unique_lock lock(m_lock);
     m_posted.wait_for(lock, timeout, [this] { return m_woken || !m_queue.empty(); });
     while (!m_queue.empty()) {

@@ -4,8 +4,8 @@
 
 #include "linkwell/NotifyTarget.h"
 
-#include <condition_variable>
 #include <chrono>
+#include <condition_variable>
 #include <deque>
 #include <mutex>
 

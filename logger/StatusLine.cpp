@@ -4,11 +4,10 @@ namespace logger {
 
 std::string CStatusLine::Format(const SStatusValues& v) {
     const std::uint64_t percent = v.bufferLimit == 0 ? 0 : v.bufferFill * 100 / v.bufferLimit;
-    std::string text = "Telegrams: " + std::to_string(v.telegrams) +
-                       "  Senders: " + std::to_string(v.senders) +
-                       "  Errors: " + std::to_string(v.errors) +
-                       "  RBuf: " + std::to_string(v.bufferFill) + "/" +
-                       std::to_string(v.bufferLimit) + " (" + std::to_string(percent) + "%)";
+    std::string text =
+        "Telegrams: " + std::to_string(v.telegrams) + "  Senders: " + std::to_string(v.senders) +
+        "  Errors: " + std::to_string(v.errors) + "  RBuf: " + std::to_string(v.bufferFill) + "/" +
+        std::to_string(v.bufferLimit) + " (" + std::to_string(percent) + "%)";
     if (v.portLost)
         text += "  PORT LOST, reconnecting";
     return text;
@@ -18,6 +17,8 @@ std::string CStatusLine::Redraw(const SStatusValues& values) {
     return "\r" + Format(values) + "\x1b[K";
 }
 
-std::string CStatusLine::Erase() { return "\r\x1b[K"; }
+std::string CStatusLine::Erase() {
+    return "\r\x1b[K";
+}
 
 } // namespace logger

@@ -12,7 +12,9 @@ namespace {
 
 volatile std::sig_atomic_t g_stop = 0;
 
-extern "C" void OnTerminationSignal(int) { g_stop = 1; }
+extern "C" void OnTerminationSignal(int) {
+    g_stop = 1;
+}
 
 void WatchTerminationSignals() {
     struct sigaction action {};

@@ -194,12 +194,13 @@ int CLoggerSession::Run(const std::function<bool()>& stopRequested) {
     using Clock = std::chrono::steady_clock;
     const auto start = Clock::now();
     const auto duration = std::chrono::duration<double>(m_options.durationSeconds);
+    bool busy = true;
     while (!stopRequested() && !m_source.LimitReached()) {
         if (m_options.durationSeconds > 0 && Clock::now() - start >= duration)
             break;
-        m_notify.Wait(POLL_INTERVAL, m_pending);
+        m_notify.Wait(busy ? POLL_INTERVAL : IDLE_INTERVAL, m_pending, !busy);
         HandleMessages();
-        Tick();
+        busy = Tick();
     }
     Finish();
     Note("ended: " + std::to_string(Telegrams()) + " telegrams, log file " +
@@ -207,10 +208,12 @@ int CLoggerSession::Run(const std::function<bool()>& stopRequested) {
     return m_engine.LogWriteError() ? EXIT_LOG_FAILED : EXIT_DONE;
 }
 
-void CLoggerSession::Tick() {
+bool CLoggerSession::Tick() {
+    const std::uint64_t before = Telegrams();
     m_engine.Poll(m_source);
     ApplyTimeLimits();
     DrawStatus(false);
+    return Telegrams() != before;
 }
 
 void CLoggerSession::HandleMessages() {

@@ -36,9 +36,12 @@ namespace logger {
 // thread reaches it only through the notify target's queue. The streams must outlive it.
 class CLoggerSession {
 public:
-    // How often the receive buffer is emptied. Ten times the window's rate, so that the
-    // buffer of m_iMaxRawTelBufSize telegrams holds out at well over 200,000 a second.
+    // How often the receive buffer is emptied while telegrams arrive: ten times the
+    // window's rate, so that the buffer of m_iMaxRawTelBufSize telegrams holds out at well
+    // over 200,000 a second. When a tick found nothing, the next comes after IDLE_INTERVAL
+    // or with the first telegram, whichever is first: a quiet line costs next to nothing.
     static constexpr std::chrono::milliseconds POLL_INTERVAL{10};
+    static constexpr std::chrono::milliseconds IDLE_INTERVAL{100};
     // How often the status line is redrawn.
     static constexpr std::chrono::milliseconds STATUS_INTERVAL{500};
 
@@ -103,7 +106,8 @@ private:
 
     bool ApplyOptions();
     bool LoadFilter();
-    void Tick();
+    // One receive tick; true when it took telegrams.
+    bool Tick();
     void HandleMessages();
     void ApplyTimeLimits();
     void DrawStatus(bool force);

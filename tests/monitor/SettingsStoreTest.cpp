@@ -171,6 +171,7 @@ TEST_F(SettingsStoreTest, EveryKeySurvivesASaveAndLoad) {
     store.m_sReceiverType = "ZPK (receiver - shows subtelegrams)";
     store.m_sDevice = "USB";
     store.m_iMaxRawTelBufSize = 2147483647;
+    store.m_bAutoReconnect = 0;
     store.m_bTViolationFromTitle = 0;
     store.m_sTViolationWindowTitle = "  Tester  ";
     store.m_sTViolationWindowButton = "";

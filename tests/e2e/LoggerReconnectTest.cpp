@@ -1,7 +1,8 @@
-// The logger keeps logging across a module that goes away: the simulator is killed in the
-// middle of a run and started again on the same symbolic link. Nothing received before or
-// after the gap may be lost, the gap gets one line each way, and waiting for the port costs
-// next to no CPU time.
+// The logger program end to end against the simulator program. It keeps logging across a
+// module that goes away: the simulator is killed in the middle of a run and started again on
+// the same symbolic link. Nothing received before or after the gap may be lost, the gap gets
+// one line each way, and waiting for the port costs next to no CPU time. Signals end a run
+// with the footer and summary written, and the status line shows only on a terminal.
 
 #include <gtest/gtest.h>
 
@@ -18,6 +19,7 @@
 #include <csignal>
 #include <fcntl.h>
 #include <spawn.h>
+#include <stdlib.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -225,6 +227,59 @@ TEST_F(LoggerReconnectTest, ResumesAfterTheSimulatorIsKilledAndStartedAgain) {
     // The end of the run is written as ever, after the gap.
     EXPECT_NE(log.find("Com port                : " + link), std::string::npos);
     EXPECT_NE(log.find("SUMMARY STATISTICAL RESULT"), std::string::npos);
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(LoggerReconnectTest, CtrlCEndsTheRunWithFooterAndSummaryAndNoStatusLineOffATerminal) {
+    auto sim = StartSimulator("a.txt");
+    ASSERT_TRUE(fs::exists(link));
+    CChild logger({CORVANE_LOGGER, "--port", link, "--text", "--log-dir", dir.string()},
+                  (dir / "logger.out").string());
+    ASSERT_TRUE(WaitForEvents(kFrames)) << ReadFile(dir / "logger.out");
+    logger.Signal(SIGINT);
+    EXPECT_EQ(logger.Wait(), 0);
+    const std::string log = ReadFile(LogFile());
+    EXPECT_NE(log.find("Receiver Type           : Transceiver/Receiver"), std::string::npos);
+    EXPECT_NE(log.find("No. of good telegrams\t: 20"), std::string::npos) << log;
+    // The output is a file: the start and end notes, but no status line drawn over itself.
+    const std::string output = ReadFile(dir / "logger.out");
+    EXPECT_NE(output.find("corvane-logger: receiving on " + link), std::string::npos) << output;
+    EXPECT_NE(output.find("corvane-logger: ended: 20 telegrams"), std::string::npos) << output;
+    EXPECT_EQ(output.find("Telegrams:"), std::string::npos) << output;
+    EXPECT_EQ(output.find('\r'), std::string::npos);
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(LoggerReconnectTest, OnATerminalOneStatusLineIsRedrawnInPlace) {
+    const int master = posix_openpt(O_RDWR | O_NOCTTY);
+    ASSERT_GE(master, 0);
+    ASSERT_EQ(grantpt(master), 0);
+    ASSERT_EQ(unlockpt(master), 0);
+    const std::string terminal = ptsname(master);
+    auto sim = StartSimulator("a.txt");
+    CChild logger({CORVANE_LOGGER, "--port", link, "--text", "--log-dir", dir.string()}, terminal);
+    ASSERT_TRUE(WaitForEvents(kFrames));
+    std::this_thread::sleep_for(700ms); // one more redraw after the last telegram
+    logger.Signal(SIGTERM);
+    EXPECT_EQ(logger.Wait(), 0);
+    std::string output;
+    char buffer[4096];
+    fcntl(master, F_SETFL, O_NONBLOCK);
+    for (ssize_t n; (n = read(master, buffer, sizeof buffer)) > 0;)
+        output.append(buffer, static_cast<std::size_t>(n));
+    close(master);
+    EXPECT_NE(output.find("\rTelegrams: 20  Senders: 1  Errors: 0  RBuf: 0/10000 (0%)\x1b[K"),
+              std::string::npos)
+        << output;
+    // Erased before the end note, which starts a line of its own.
+    EXPECT_NE(output.find("\r\x1b[Kcorvane-logger: ended: 20 telegrams"), std::string::npos)
+        << output;
 }
 
 } // namespace

@@ -11,17 +11,21 @@
 #include "modulesim/ModuleSimulator.h"
 
 #include <algorithm>
+#include <atomic>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <map>
+#include <sstream>
 #include <string>
 #include <thread>
 #include <vector>
 
 #include <csignal>
 #include <spawn.h>
+#include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -43,9 +47,14 @@ pid_t Spawn(const std::vector<std::string>& args) {
     return posix_spawn(&pid, argv[0], nullptr, nullptr, argv.data(), environ) == 0 ? pid : -1;
 }
 
-int WaitExit(pid_t pid) {
+// The exit code; `cpuSeconds` (when given) gets the user and system time the program used.
+int WaitExit(pid_t pid, double* cpuSeconds = nullptr) {
     int status = 0;
-    waitpid(pid, &status, 0);
+    struct rusage usage {};
+    wait4(pid, &status, 0, &usage);
+    if (cpuSeconds)
+        *cpuSeconds = static_cast<double>(usage.ru_utime.tv_sec + usage.ru_stime.tv_sec) +
+                      static_cast<double>(usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e6;
     return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
 }
 
@@ -61,6 +70,29 @@ long ResidentKiB(pid_t pid) {
         in.ignore(1 << 16, '\n');
     }
     return -1;
+}
+
+// CPU time of each thread of a process so far, in clock ticks, by thread id.
+std::map<int, long long> ThreadTicks(pid_t pid) {
+    std::map<int, long long> ticks;
+    std::error_code ec;
+    for (const auto& task : fs::directory_iterator("/proc/" + std::to_string(pid) + "/task", ec)) {
+        std::ifstream in(task.path() / "stat");
+        std::stringstream buffer;
+        buffer << in.rdbuf();
+        const std::string text = buffer.str();
+        const std::size_t close = text.rfind(')');
+        if (close == std::string::npos)
+            continue;
+        std::istringstream fields(text.substr(close + 2));
+        std::string field;
+        long long sum = 0;
+        for (int i = 3; i <= 15 && fields >> field; ++i)
+            if (i == 14 || i == 15)
+                sum += std::stoll(field);
+        ticks[std::stoi(task.path().filename().string())] = sum;
+    }
+    return ticks;
 }
 
 struct Run {
@@ -112,8 +144,13 @@ struct Run {
                 std::ifstream in(entry.path());
                 std::string line;
                 std::uint64_t n = 0;
-                while (std::getline(in, line))
+                while (std::getline(in, line)) {
                     n += line.find(";RRT;") != std::string::npos ? 1 : 0;
+                    // The error summary and the buffer overflow, when there was any.
+                    if (line.find("No.ofreceivingerrors") != std::string::npos ||
+                        line.find("Receivingerrorflags") != std::string::npos)
+                        std::printf("  log file: %s\n", line.c_str());
+                }
                 return n;
             }
         return 0;
@@ -125,19 +162,42 @@ int SustainedRate(std::size_t frames) {
     const pid_t pid = run.StartLogger({"--count", std::to_string(frames), "--duration", "600"});
     if (pid < 0)
         return 1;
+    // The main thread runs the engine and writes the file; the other one is the library's
+    // receiving thread. Their last times seen before the end tell which one limits.
+    std::map<int, long long> lastTicks;
+    std::atomic<bool> sampling{true};
+    std::thread sampler([&] {
+        while (sampling) {
+            for (const auto& [tid, ticks] : ThreadTicks(pid))
+                lastTicks[tid] = ticks;
+            std::this_thread::sleep_for(milliseconds(50));
+        }
+    });
     const auto start = steady_clock::now();
     run.sim.emitBurst(frames);
     const auto sent = steady_clock::now();
-    const int code = WaitExit(pid);
+    double cpu = 0;
+    const int code = WaitExit(pid, &cpu);
     const double seconds = duration<double>(steady_clock::now() - start).count();
+    sampling = false;
+    sampler.join();
+    const double tick = 1.0 / static_cast<double>(sysconf(_SC_CLK_TCK));
+    for (const auto& [tid, ticks] : lastTicks)
+        std::printf(
+            "  thread %s: %.2f s CPU (seen until shortly before the end): %.0f "
+            "telegrams per CPU second\n",
+            tid == pid ? "main (engine, log file)" : "receiving", static_cast<double>(ticks) * tick,
+            ticks > 0 ? static_cast<double>(frames) / (static_cast<double>(ticks) * tick) : 0.0);
     const double sendSeconds = duration<double>(sent - start).count();
     const std::uint64_t logged = run.LoggedLines();
     std::printf("sustained rate: %zu frames in %.3f s (burst written in %.3f s): %.0f telegrams/s "
-                "into the CSV log file; %llu logged, %llu lost; exit code %d\n",
+                "into the CSV log file; %llu logged, %llu lost; exit code %d\n"
+                "  the logger used %.3f s of CPU time (both threads): %.0f telegrams per CPU "
+                "second\n",
                 frames, seconds, sendSeconds, static_cast<double>(frames) / seconds,
                 static_cast<unsigned long long>(logged),
                 static_cast<unsigned long long>(frames - std::min<std::uint64_t>(logged, frames)),
-                code);
+                code, cpu, static_cast<double>(frames) / cpu);
     return code == 0 && logged == frames ? 0 : 2;
 }
 

@@ -14,7 +14,10 @@ std::string CStatusLine::Format(const SStatusValues& v) {
 }
 
 std::string CStatusLine::Redraw(const SStatusValues& values) {
-    return "\r" + Format(values) + "\x1b[K";
+    std::string text = "\r";
+    text += Format(values);
+    text += "\x1b[K";
+    return text;
 }
 
 std::string CStatusLine::Erase() {

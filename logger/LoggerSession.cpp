@@ -212,6 +212,7 @@ bool CLoggerSession::Tick() {
     const std::uint64_t before = Telegrams();
     m_engine.Poll(m_source);
     ApplyTimeLimits();
+    ReportProblems();
     DrawStatus(false);
     return Telegrams() != before;
 }
@@ -246,6 +247,19 @@ void CLoggerSession::ApplyTimeLimits() {
                 lines.EditTimeLimit(static_cast<int>(m_statLinesChecked), std::to_string(limit),
                                     m_engine.Statistics(), m_messages);
     }
+}
+
+void CLoggerSession::ReportProblems() {
+    if (m_engine.LogWriteError() && !std::exchange(m_reportedWriteError, true))
+        m_messages.ShowMessage("Writing the log file '" + m_logFile.GetFullPath() +
+                                   "' failed; receiving goes on (exit code 3 at the end).",
+                               CLogFileActions::CAPTION_LOG_ERROR, monitor::MessageIcon::Warning);
+    if (m_engine.ErrorCounters().m_errOverrun > 0 && !std::exchange(m_reportedOverflow, true))
+        m_messages.ShowMessage("The receive buffer of " +
+                                   std::to_string(m_settings.m_iMaxRawTelBufSize) +
+                                   " telegrams was full: telegrams were dropped (see the error "
+                                   "summary at the end of the log file).",
+                               monitor::kProgramName, monitor::MessageIcon::Warning);
 }
 
 void CLoggerSession::Finish() {

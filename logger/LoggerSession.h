@@ -110,6 +110,9 @@ private:
     bool Tick();
     void HandleMessages();
     void ApplyTimeLimits();
+    // Tells once of each problem the window shows only as a status bar icon: a failed log
+    // file write and a full receive buffer.
+    void ReportProblems();
     void DrawStatus(bool force);
     void EraseStatus();
     void Note(const std::string& text);
@@ -138,6 +141,8 @@ private:
     std::string m_port;
     std::size_t m_statLinesChecked = 0;
     bool m_statusShown = false;
+    bool m_reportedWriteError = false;
+    bool m_reportedOverflow = false;
     bool m_finished = true;
     std::chrono::steady_clock::time_point m_lastStatus{};
     std::deque<SNotifyMessage> m_pending;

@@ -73,7 +73,9 @@ public:
     // User and system CPU time of the process so far.
     std::chrono::milliseconds CpuTime() const {
         std::ifstream in("/proc/" + std::to_string(m_pid) + "/stat");
-        std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+        std::stringstream buffer;
+        buffer << in.rdbuf();
+        const std::string text = buffer.str();
         // Fields after the command name, which is in parentheses and may hold blanks.
         std::istringstream fields(text.substr(text.rfind(')') + 2));
         std::string field;
@@ -120,7 +122,9 @@ std::string Replay(unsigned id) {
 
 std::string ReadFile(const fs::path& path) {
     std::ifstream in(path);
-    return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    std::stringstream buffer;
+    buffer << in.rdbuf();
+    return buffer.str();
 }
 
 // The log file in short: "AA0001:5" for a telegram (sender, counter), "LOST" and "BACK"

@@ -8,6 +8,7 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <chrono>
 #include <filesystem>
 #include <fstream>
@@ -125,6 +126,34 @@ TEST_F(LoggerSessionTest, CountEndsTheRunAfterThatManyTelegrams) {
     EXPECT_EQ(session.Run([] { return false; }), logger::EXIT_DONE);
     EXPECT_EQ(session.Telegrams(), 3u);
     EXPECT_EQ(Occurrences(ReadFile(session.LogFilePath()), "|   A1B001 |"), 3u);
+}
+
+TEST_F(LoggerSessionTest, AFullReceiveBufferIsToldOnceAndCounted) {
+    ASSERT_TRUE(StartSimulator("0 A5 5A 0B 05 30 00 00 00 00 A1 B0 01 30 C2\n"));
+    std::ofstream(dir / "Corvane.ini") << "[CorvaneView]\nm_bFileExcel=0\n"
+                                          "[ModulCom]\nm_iMaxRawTelBufSize=1\n";
+    logger::CLoggerSession session(options, errors, nullptr, false);
+    ASSERT_EQ(session.Prepare(), logger::EXIT_DONE) << errors.str();
+    std::atomic<bool> sent{false};
+    std::thread burst([&] {
+        if (sim->waitForPeer(5s))
+            sim->emitBurst(2000);
+        sent = true;
+    });
+    std::optional<std::chrono::steady_clock::time_point> end;
+    EXPECT_EQ(session.Run([&] {
+        if (!end && sent)
+            end = std::chrono::steady_clock::now() + 300ms;
+        return end && std::chrono::steady_clock::now() >= *end;
+    }),
+              logger::EXIT_DONE);
+    burst.join();
+    EXPECT_LT(session.Telegrams(), 2001u);
+    EXPECT_EQ(Occurrences(errors.str(), "The receive buffer of 1 telegrams was full"), 1u)
+        << errors.str();
+    const std::string log = ReadFile(session.LogFilePath());
+    EXPECT_NE(log.find("E_ORW="), std::string::npos);
+    EXPECT_EQ(log.find("E_ORW=0"), std::string::npos) << log;
 }
 
 TEST_F(LoggerSessionTest, APortThatDoesNotOpenEndsTheRunWithItsReason) {

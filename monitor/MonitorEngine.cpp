@@ -3,6 +3,7 @@
 #include "monitor/ChoiceIndex.h"
 #include "monitor/LineFormat.h"
 #include "monitor/LogFileActions.h"
+#include "monitor/PortGapText.h"
 #include "monitor/StatisticsReport.h"
 
 #include <algorithm>
@@ -251,6 +252,31 @@ void CMonitorEngine::FlushLog() {
     TakeLogResult(m_log.Flush());
 }
 
+// --- gaps of a port that went away ----------------------------------------------------------------
+
+void CMonitorEngine::OnPortLost(const SYSTEMTIME& at, std::string_view port) {
+    if (m_portLost)
+        return;
+    m_portLost = true;
+    m_portLostAt = at;
+    const std::string line = CPortGapText::LostLine(at, port);
+    ShowInfo(std::string_view(line).substr(0, line.size() - 1));
+    if (m_log.IsOpen())
+        AppendToLog(line);
+    m_observer.SetStatusText(STATUS_PORT_STATE, CPortGapText::LostStatus(at));
+}
+
+void CMonitorEngine::OnPortBack(const SYSTEMTIME& at, std::string_view port) {
+    if (!m_portLost)
+        return;
+    m_portLost = false;
+    const std::string line = CPortGapText::BackLine(m_portLostAt, at, port);
+    ShowInfo(std::string_view(line).substr(0, line.size() - 1));
+    if (m_log.IsOpen())
+        AppendToLog(line);
+    m_observer.SetStatusText(STATUS_PORT_STATE, CPortGapText::BackStatus(at));
+}
+
 // --- module type, connect, disconnect ---------------------------------------------------------
 
 bool CMonitorEngine::SelectModuleType(std::string_view name) {
@@ -290,6 +316,7 @@ void CMonitorEngine::OnConnected(std::string_view moduleName) {
     SelectModuleType(moduleName);
     m_newLogFile = false;
     m_connected = true;
+    m_portLost = false;
 }
 
 int CMonitorEngine::OnDisconnected(std::string_view port, std::string_view comment,

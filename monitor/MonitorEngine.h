@@ -37,6 +37,9 @@ inline constexpr UINT kMsgReceiveError = 0x8003;     // OnReceiveError(wParam)
 inline constexpr UINT kMsgTelegramBuffered = 0x8004; // nothing: the poll takes the telegrams
 inline constexpr UINT kMsgTelegramSent = 0x8005;     // UM_TELEGRAM_SENT: ShowTransmitted
 inline constexpr UINT kMsgUpdateNotice = 0x8009;     // UM_UPDATE_NOTICE: ShowInfo
+// The library's link state (wParam CTelegramReceiver::LinkState, lParam the moment in ms
+// since 1970 UTC): OnPortLost (after a Poll) or OnPortBack.
+inline constexpr UINT kMsgLinkState = 0x8010;
 
 // User-interface thread only. Keeps references to the clock, settings, log sink and
 // observer, which must outlive it. The display and file settings (m_bShow..., autoscroll,
@@ -74,6 +77,16 @@ public:
     // line number and writes its text into `number`; the window appends the line. Returns
     // the colour.
     DWORD AddExternalLine(DWORD colour, std::string& number);
+
+    // --- gaps of a port that went away ------------------------------------------------------
+    // The port went away at `at` and is being reopened: the lost line (CPortGapText) in the
+    // list and the log file and the status text. Telegrams received before the loss must
+    // have been taken first (Poll). Ignored while a gap is already open.
+    void OnPortLost(const SYSTEMTIME& at, std::string_view port);
+    // The port is open again at `at`: the back line with the length of the gap, the status
+    // text. Ignored without an open gap.
+    void OnPortBack(const SYSTEMTIME& at, std::string_view port);
+    bool IsPortLost() const { return m_portLost; }
 
     // --- module type, connect, disconnect ----------------------------------------------------
     // Makes the type with this name the current one; false (nothing changes) for an
@@ -170,6 +183,8 @@ private:
     ReceiveErrorCounters m_errors;
 
     bool m_connected = false;
+    bool m_portLost = false;
+    SYSTEMTIME m_portLostAt{};
     bool m_newLogFile = true;
     bool m_excelOverflow = false;
     bool m_logWriteError = false;

@@ -168,6 +168,7 @@ bool CSettingsStore::Exchange(bool save) {
     text(modul, "m_sReceiverType", m_sReceiverType, "Transceiver/Receiver");
     text(modul, "m_sDevice", m_sDevice, "Serial");
     number(modul, "m_iMaxRawTelBufSize", m_iMaxRawTelBufSize, 10000);
+    number(modul, "m_bAutoReconnect", m_bAutoReconnect, 1);
 
     const char* tv = SECTION_VIOLATION;
     number(tv, "m_bTViolationFromTitle", m_bTViolationFromTitle, 1);

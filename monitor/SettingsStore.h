@@ -106,6 +106,8 @@ public:
     std::string m_sReceiverType;
     std::string m_sDevice;
     int m_iMaxRawTelBufSize = 10000;
+    // A port that goes away while receiving is reopened as soon as it is back.
+    int m_bAutoReconnect = 1;
 
     // Section "TViolation".
     int m_bTViolationFromTitle = 1;

@@ -23,6 +23,7 @@ enum StatusPart : int {
     STATUS_START_TIME = 14,
     STATUS_SCHEDULED_TIME_LABEL = 16,
     STATUS_SCHEDULED_TIME = 17,
+    STATUS_PORT_STATE = 20, // "Port lost ..., reconnecting" / "Port back ..."; empty before
 };
 
 struct StatusBarPart {

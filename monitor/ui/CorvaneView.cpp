@@ -2,6 +2,7 @@
 
 #include "atspi/AtspiWindows.h"
 #include "monitor/ModuleDetector.h"
+#include "monitor/PortText.h"
 #include "monitor/SettingsLocation.h"
 #include "monitor/StatFile.h"
 #include "monitor/StatLines.h"
@@ -13,7 +14,6 @@
 #include "monitor/ui/MonitorStatusBar.h"
 #include "monitor/ui/PleaseWaitWindow.h"
 #include "monitor/ui/PortComboBox.h"
-#include "monitor/ui/PortText.h"
 #include "monitor/ui/ScheduleDialog.h"
 #include "monitor/ui/SettingsDialog.h"
 #include "monitor/ui/ViolationOptionsDlg.h"
@@ -36,6 +36,9 @@
 #include <QSignalBlocker>
 #include <QSplitter>
 #include <QVBoxLayout>
+
+#include "linkwell/LocalTime.h"
+#include "linkwell/TelegramReceiver.h"
 
 #include <algorithm>
 
@@ -530,7 +533,7 @@ bool CCorvaneView::Connect() {
     if (m_engine->NeedsNewLogFile() && !m_logActions.CreateLogFile())
         return false;
     if (!m_monitorLink.Open(PortText().toStdString(), &m_notify,
-                            {UM_TELEGRAM_BUFFERED, UM_RECEIVE_ERROR}))
+                            {UM_TELEGRAM_BUFFERED, UM_RECEIVE_ERROR, UM_LINK_STATE}))
         return false;
 
     m_engine->OnConnected(m_moduleCombo->currentText().toStdString());
@@ -612,8 +615,24 @@ void CCorvaneView::customEvent(QEvent* event) {
         if (const auto text = notify->TakeText())
             AddInfoLine(*text);
         break;
+    case UM_LINK_STATE:
+        if (m_bConnected)
+            OnLinkState(notify->WParam(), notify->LParam());
+        break;
     default: // UM_TELEGRAM_BUFFERED: the poll timer takes the telegrams
         break;
+    }
+}
+
+void CCorvaneView::OnLinkState(WPARAM state, LPARAM moment) {
+    const SYSTEMTIME at = linkwell::ToLocalTime(std::chrono::system_clock::time_point(
+        std::chrono::milliseconds(static_cast<std::int64_t>(moment))));
+    if (state == CTelegramReceiver::LINK_LOST) {
+        // What arrived before the loss belongs before the gap line.
+        m_engine->Poll(m_source);
+        m_engine->OnPortLost(at, m_monitorLink.Port());
+    } else {
+        m_engine->OnPortBack(at, m_monitorLink.Port());
     }
 }
 

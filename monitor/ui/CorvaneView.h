@@ -19,7 +19,7 @@
 #include "monitor/ui/LogList.h"
 #include "monitor/ui/LogListModel.h"
 #include "monitor/ui/MessageService.h"
-#include "monitor/ui/MonitorLink.h"
+#include "monitor/MonitorLink.h"
 #include "monitor/ui/QtMonitorDialogs.h"
 #include "monitor/ui/QtMonitorObserver.h"
 #include "monitor/ui/QtNotifyTarget.h"
@@ -277,6 +277,8 @@ private:
     void RememberTypedPort();
     void OnLogContextMenu(int line, int column, const QPoint& globalPos);
     void OnStatEditEnded(int line, int column, const std::optional<QString>& text);
+    // UM_LINK_STATE of the receiving thread: the gap lines and the status bar text.
+    void OnLinkState(WPARAM state, LPARAM moment);
     QString CommentText() const;
     // After the "Settings" dialog: the lists whose line limit changed.
     void ApplyLineLimits(int oldLogLimit, int oldStatLimit);

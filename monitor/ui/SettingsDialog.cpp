@@ -1,6 +1,6 @@
 #include "monitor/ui/SettingsDialog.h"
 
-#include "monitor/ui/MonitorLink.h"
+#include "monitor/MonitorLink.h"
 
 #include <QCheckBox>
 #include <QComboBox>

@@ -24,3 +24,8 @@ inline constexpr UINT UM_TELEGRAM_RECEIVED = WM_APP_BASE + 7;
 inline constexpr UINT UM_TOGGLE_LINK = WM_APP_BASE + 8;
 // Update check -> view: lParam owns a std::string shown as an info line.
 inline constexpr UINT UM_UPDATE_NOTICE = WM_APP_BASE + 9;
+
+// Library receive thread -> view: the port went away (wParam 0) or is open again (wParam 1)
+// while receiving with automatic reconnection; lParam is the moment in milliseconds since
+// 1970-01-01 00:00 UTC.
+inline constexpr UINT UM_LINK_STATE = WM_APP_BASE + 0x10;

@@ -20,6 +20,7 @@ void CLinkwell::ReleaseDevice() {
     // The receiver's thread reads the device: it has to go first.
     m_pReceiver.reset();
     m_pDevice.reset();
+    m_reopenParams.reset();
 }
 
 BOOL CLinkwell::FormatErrorMsg(UINT code, std::string& text) {
@@ -57,8 +58,52 @@ BOOL CLinkwell::EnumParam(CParamList* params) {
 BOOL CLinkwell::EnumPorts(CStringArray& ports) {
     return m_pDevice ? m_pDevice->EnumPorts(ports) : FALSE;
 }
+namespace {
+
+// Copies every value of `from` into `to`: into the entry of the same name, or into a new
+// one of the same type.
+void CopyParamValues(const CParamList& from, CParamList& to) {
+    for (int i = 0; i < from.GetCount(); ++i) {
+        const CParam* param = from.GetAt(i);
+        if (CParam* same = to.Find(param->GetName().c_str())) {
+            same->SetValue(param->GetValue());
+            continue;
+        }
+        const PARAM_UNION value = param->GetValue();
+        const char* name = param->GetName().c_str();
+        switch (param->GetType()) {
+        case CParam::TYPE_WORD:
+            to.AddParam(name, value.wordValue);
+            break;
+        case CParam::TYPE_BYTE:
+            to.AddParam(name, value.byteValue);
+            break;
+        case CParam::TYPE_INT:
+            to.AddParam(name, value.intValue);
+            break;
+        case CParam::TYPE_FLOAT:
+            to.AddParam(name, value.floatValue);
+            break;
+        default:
+            to.AddParam(name, value.dwordValue);
+            break;
+        }
+    }
+}
+
+} // namespace
+
 BOOL CLinkwell::Open(const std::string& port, CParamList* params) {
-    return m_pDevice ? m_pDevice->Open(port, params) : FALSE;
+    if (!m_pDevice || !m_pDevice->Open(port, params))
+        return FALSE;
+    // The receiving thread may reopen the port later, long after the caller's list is gone.
+    if (!m_pReceiver->IsReceiveingThreadRunning()) {
+        m_reopenParams = std::make_unique<CParamList>();
+        m_pDevice->EnumParam(m_reopenParams.get());
+        if (params)
+            CopyParamValues(*params, *m_reopenParams);
+    }
+    return TRUE;
 }
 BOOL CLinkwell::Close() { return m_pDevice ? m_pDevice->Close() : FALSE; }
 BOOL CLinkwell::IsDeviceOpen() { return m_pDevice ? m_pDevice->IsDeviceOpen() : FALSE; }
@@ -87,9 +132,13 @@ BOOL CLinkwell::ReceiveTelegram(BasicTelegram* telegram) {
 }
 BOOL CLinkwell::StartReceivingTelegrams(CNotifyTarget* window, DWORD bufferLimit,
                                         UINT telegramMessage, UINT errorMessage) {
-    return m_pReceiver ? m_pReceiver->StartReceivingTelegrams(window, bufferLimit,
-                                                              telegramMessage, errorMessage)
-                       : FALSE;
+    if (!m_pReceiver)
+        return FALSE;
+    if (!m_pReceiver->IsReceiveingThreadRunning())
+        m_pReceiver->SetAutoReconnect(m_autoReconnect ? TRUE : FALSE, m_linkMessage,
+                                      m_reopenParams.get());
+    return m_pReceiver->StartReceivingTelegrams(window, bufferLimit, telegramMessage,
+                                                errorMessage);
 }
 BOOL CLinkwell::StopReceivingTelegrams(BOOL detach) {
     return m_pReceiver ? m_pReceiver->StopReceivingTelegrams(detach) : FALSE;
@@ -102,6 +151,11 @@ BOOL CLinkwell::GetTelegramFromBuffer(BasicTelegram* out, UINT* count) {
 }
 BOOL CLinkwell::SetProcWindow(CNotifyTarget* window) {
     return m_pReceiver ? m_pReceiver->SetProcWindow(window) : FALSE;
+}
+BOOL CLinkwell::SetAutoReconnect(BOOL on, UINT linkMessage) {
+    m_autoReconnect = on != FALSE;
+    m_linkMessage = linkMessage;
+    return TRUE;
 }
 BOOL CLinkwell::GetProcWindow(CNotifyTarget** window) {
     return m_pReceiver ? m_pReceiver->GetProcWindow(window) : FALSE;

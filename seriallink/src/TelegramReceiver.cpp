@@ -55,6 +55,7 @@ BOOL CTelegramReceiver::StartReceivingTelegrams(CNotifyTarget* window, DWORD buf
     m_errorMessage = errorMessage;
     m_stop = false;
     m_bufferLimit = bufferLimit;
+    m_reopen.Stop();
     {
         std::lock_guard lock(m_bufferLock);
         m_buffer.clear();
@@ -118,6 +119,17 @@ BOOL CTelegramReceiver::SendTelegram(BasicTelegram* telegram) {
     // A hand-set length beyond the frame is cut to the frame rather than read past it.
     const DWORD bounded = std::min<DWORD>(count, TelegramStructure::SERIAL_TELEGRAM_SIZE);
     return m_device->Send(telegram->m_serialTelegram, bounded);
+}
+
+BOOL CTelegramReceiver::SetAutoReconnect(BOOL on, UINT linkMessage, CParamList* params) {
+    if (m_running) {
+        SetError(ERR_THREAD_RUNNING);
+        return FALSE;
+    }
+    m_reconnect = on != FALSE;
+    m_linkMessage = linkMessage;
+    m_reopenParams = params;
+    return TRUE;
 }
 
 BOOL CTelegramReceiver::SetProcWindow(CNotifyTarget* window) {
@@ -202,6 +214,11 @@ BOOL CTelegramReceiver::ReadTelegram(BasicTelegram* t) {
 void CTelegramReceiver::ThreadMain() {
     using Clock = std::chrono::steady_clock;
     while (!m_stop) {
+        // While the port is gone there is nothing to read: only the tries to reopen it.
+        if (m_reopen.IsActive()) {
+            ReconnectStep();
+            continue;
+        }
         BasicTelegram telegram;
         const auto started = Clock::now();
         ReadTelegram(&telegram);
@@ -224,12 +241,43 @@ void CTelegramReceiver::ThreadMain() {
         // Nothing arrived. Only a read that came back at once needs a pause, so the loop
         // never spins; a read that waited out its timeout goes straight on, so no byte is
         // left waiting at high line rates. A vanished port fails every read at once: wait
-        // a whole read timeout between tries so that it costs no CPU.
-        if (m_device->IsPortLost())
+        // a whole read timeout between tries so that it costs no CPU, or, with automatic
+        // reconnection, reopen it on its schedule.
+        if (m_device->IsPortLost() && m_reconnect)
+            ReconnectStep();
+        else if (m_device->IsPortLost())
             WaitBeforeNextRead(std::max<DWORD>(m_device->GetReadTimeout(), 1));
         else if (Clock::now() - started < std::chrono::milliseconds(1))
             WaitBeforeNextRead(1);
     }
+}
+
+void CTelegramReceiver::ReconnectStep() {
+    if (!m_reopen.IsActive()) {
+        m_reopen.Start();
+        PostLinkState(LINK_LOST);
+    }
+    if (const DWORD wait = m_reopen.WaitBeforeTry(); wait > 0) {
+        WaitBeforeNextRead(wait);
+        return;
+    }
+    // The same name again: a symbolic link or a /dev/serial/by-id path finds the adapter
+    // also when it comes back under another device number.
+    const std::string port = m_device->m_portName;
+    m_device->Close();
+    if (m_device->Open(port, m_reopenParams)) {
+        m_reopen.Stop();
+        PostLinkState(LINK_BACK);
+    } else {
+        m_reopen.Failed();
+    }
+}
+
+void CTelegramReceiver::PostLinkState(LinkState state) {
+    const auto now = std::chrono::system_clock::now().time_since_epoch();
+    const auto ms = std::chrono::duration_cast<std::chrono::milliseconds>(now).count();
+    if (CNotifyTarget* window = m_window)
+        window->PostMessage(m_linkMessage, state, static_cast<LPARAM>(ms));
 }
 
 void CTelegramReceiver::WaitBeforeNextRead(DWORD milliseconds) {

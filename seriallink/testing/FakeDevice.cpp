@@ -21,8 +21,24 @@ void CFakeDevice::Unplug() {
     {
         std::lock_guard lock(m_lock);
         m_lost = true;
+        m_unplugged = true;
     }
     m_arrived.notify_all();
+}
+
+void CFakeDevice::SetUnpluggedOpenFails(bool fails) {
+    std::lock_guard lock(m_lock);
+    m_unpluggedOpenFails = fails;
+}
+
+void CFakeDevice::Replug() {
+    std::lock_guard lock(m_lock);
+    m_unplugged = false;
+}
+
+size_t CFakeDevice::OpenCalls() const {
+    std::lock_guard lock(m_lock);
+    return m_openCalls;
 }
 
 std::vector<BYTE> CFakeDevice::Sent() const {
@@ -48,7 +64,13 @@ BOOL CFakeDevice::FormatErrorMsg(UINT code, std::string& text) {
 BOOL CFakeDevice::Open(const std::string& port, CParamList*) {
     m_portName = port;
     std::lock_guard lock(m_lock);
+    ++m_openCalls;
+    if (m_unplugged && m_unpluggedOpenFails) {
+        SetError(ERR_NO_DEVICE);
+        return FALSE;
+    }
     m_open = true;
+    m_lost = m_unplugged;
     return TRUE;
 }
 

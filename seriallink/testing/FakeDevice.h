@@ -15,6 +15,7 @@ class CFakeDevice : public CDeviceBase {
 public:
     static constexpr UINT ERR_TIMEOUT = 302;
     static constexpr UINT ERR_PORT_GONE = 405; // 400 + EIO
+    static constexpr UINT ERR_NO_DEVICE = 402; // 400 + ENOENT
 
     explicit CFakeDevice(DWORD readTimeoutMs = 20) : m_readTimeout(readTimeoutMs) {}
 
@@ -25,6 +26,11 @@ public:
     void FeedAtRead(size_t read, const std::vector<BYTE>& bytes);
     // From now on every read fails at once, as on an unplugged adapter.
     void Unplug();
+    // While unplugged Open fails (the path is gone); after Replug it succeeds again and the
+    // port works as before.
+    void SetUnpluggedOpenFails(bool fails);
+    void Replug();
+    size_t OpenCalls() const;
     std::vector<BYTE> Sent() const;
     size_t ReceiveCalls() const;
     size_t Pending() const;
@@ -52,4 +58,7 @@ private:
     size_t m_receiveCalls = 0;
     bool m_open = false;
     bool m_lost = false;
+    bool m_unplugged = false;
+    bool m_unpluggedOpenFails = true;
+    size_t m_openCalls = 0;
 };

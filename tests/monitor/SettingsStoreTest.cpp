@@ -48,6 +48,7 @@ std::vector<std::string> AllValues(const CSettingsStore& s) {
     add("m_sReceiverType", s.m_sReceiverType);
     add("m_sDevice", s.m_sDevice);
     add("m_iMaxRawTelBufSize", s.m_iMaxRawTelBufSize);
+    add("m_bAutoReconnect", s.m_bAutoReconnect);
     add("m_bTViolationFromTitle", s.m_bTViolationFromTitle);
     add("m_sTViolationWindowTitle", s.m_sTViolationWindowTitle);
     add("m_sTViolationWindowButton", s.m_sTViolationWindowButton);
@@ -108,6 +109,7 @@ TEST_F(SettingsStoreTest, FreshStartGivesEveryDefault) {
         "m_sReceiverType=Transceiver/Receiver",
         "m_sDevice=Serial",
         "m_iMaxRawTelBufSize=10000",
+        "m_bAutoReconnect=1",
         "m_bTViolationFromTitle=1",
         "m_sTViolationWindowTitle=KBX62_SW  V.1.0.0.1 ",
         "m_sTViolationWindowButton=&Stop",
@@ -169,6 +171,7 @@ TEST_F(SettingsStoreTest, EveryKeySurvivesASaveAndLoad) {
     store.m_sReceiverType = "ZPK (receiver - shows subtelegrams)";
     store.m_sDevice = "USB";
     store.m_iMaxRawTelBufSize = 2147483647;
+    store.m_bAutoReconnect = 0;
     store.m_bTViolationFromTitle = 0;
     store.m_sTViolationWindowTitle = "  Tester  ";
     store.m_sTViolationWindowButton = "";

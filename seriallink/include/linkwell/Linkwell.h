@@ -65,6 +65,10 @@ public:
     BOOL GetTelegramFromBuffer(TelegramStructure::BasicTelegram* out, UINT* count);
     BOOL SetProcWindow(CNotifyTarget* window);
     BOOL GetProcWindow(CNotifyTarget** window);
+    // Automatic reconnection of a port that goes away while receiving (see
+    // CTelegramReceiver::SetAutoReconnect), with the parameters of the last successful Open;
+    // takes effect at the next StartReceivingTelegrams. Off until switched on.
+    BOOL SetAutoReconnect(BOOL on, UINT linkMessage);
 
     // "Linkwell <version>" and "Created:<build date> <build time>" of this library.
     static BOOL GetVersion(std::string& version, std::string& created);
@@ -75,4 +79,9 @@ protected:
 
 private:
     void ReleaseDevice();
+
+    bool m_autoReconnect = false;
+    UINT m_linkMessage = 0;
+    // The values of the last successful Open, for reopening the same port.
+    std::unique_ptr<CParamList> m_reopenParams;
 };

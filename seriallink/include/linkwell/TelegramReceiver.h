@@ -4,6 +4,8 @@
 #include "linkwell/DeviceBase.h"
 #include "linkwell/ErrorHandler.h"
 #include "linkwell/NotifyTarget.h"
+#include "linkwell/ParamList.h"
+#include "linkwell/ReopenSchedule.h"
 #include "linkwell/Types.h"
 #include "linkwell/linkwell_export.h"
 
@@ -29,6 +31,12 @@ public:
         ERR_THREAD_NOT_RUNNING = 502,
         ERR_BUFFER_FULL = 503,
         ERR_PORT_NOT_OPEN = 504,
+    };
+    // wParam of the link message (see SetAutoReconnect); lParam is the moment in
+    // milliseconds since 1970-01-01 00:00 UTC.
+    enum LinkState : WPARAM {
+        LINK_LOST = 0, // the port went away; tries to reopen it follow
+        LINK_BACK = 1, // the port is open again and receiving goes on
     };
 
     explicit CTelegramReceiver(CDeviceBase* device);
@@ -60,6 +68,16 @@ public:
     // the device's result (its error holder has the reason).
     BOOL SendTelegram(TelegramStructure::BasicTelegram* telegram);
 
+    // Automatic reconnection, for the next StartReceivingTelegrams (501 while running). With
+    // `on`, a port that the device reports lost (IsPortLost) while the thread runs is closed
+    // and opened again under the same name with `params` (not owned, may be null for the
+    // defaults; it must outlive the thread), through the device's Close and Open, on the
+    // schedule of CReopenSchedule (never more than one try a second). The target gets
+    // `linkMessage` once with LINK_LOST when the loss is noticed, and once with LINK_BACK when
+    // the port is open again; telegrams read after that follow the LINK_BACK message. Without
+    // `on` a lost port is only retried by reading, once per read timeout.
+    BOOL SetAutoReconnect(BOOL on, UINT linkMessage, CParamList* params);
+
     BOOL SetProcWindow(CNotifyTarget* window);
     BOOL GetProcWindow(CNotifyTarget** window);
 
@@ -71,12 +89,21 @@ public:
 private:
     void ThreadMain();
     void WaitBeforeNextRead(DWORD milliseconds);
+    // One step of the reconnection while the port is gone: notes the loss, waits for the
+    // next try or tries to reopen the port.
+    void ReconnectStep();
+    void PostLinkState(LinkState state);
 
     CDeviceBase* m_device;
     std::atomic<CNotifyTarget*> m_window{nullptr};
     UINT m_telegramMessage = 0;
     UINT m_errorMessage = 0;
     DWORD m_bufferLimit = 0;
+
+    bool m_reconnect = false;
+    UINT m_linkMessage = 0;
+    CParamList* m_reopenParams = nullptr;
+    CReopenSchedule m_reopen;
 
     std::mutex m_bufferLock;
     std::deque<TelegramStructure::BasicTelegram> m_buffer;

@@ -1,4 +1,4 @@
-#include "monitor/ui/PortText.h"
+#include "monitor/PortText.h"
 
 #include <gtest/gtest.h>
 

@@ -43,6 +43,9 @@ public:
     struct SNotifyMessages {
         UINT telegram;
         UINT error;
+        // The link state (CTelegramReceiver::LinkState); 0: the port is not reopened when it
+        // goes away, whatever the setting m_bAutoReconnect says.
+        UINT link = 0;
     };
 
     CMonitorLink(CLinkwell& link, CSettingsStore& settings, CMessageService& messages);
@@ -59,7 +62,8 @@ public:
 
     // Opens the port named by `comboText` (see PortNameFromComboText) with the library's
     // parameters, read timeout READ_TIMEOUT_MS and the baud rate of the settings, and starts
-    // the receiving thread with `target`, the buffer size m_iMaxRawTelBufSize and `messages`.
+    // the receiving thread with `target`, the buffer size m_iMaxRawTelBufSize and `messages`;
+    // with a link message and m_bAutoReconnect, a port that goes away is reopened.
     // On failure the reason has been shown (a port that does not open: OpenFailureText), the
     // port is closed again and false returned.
     bool Open(std::string_view comboText, CNotifyTarget* target, SNotifyMessages messages);

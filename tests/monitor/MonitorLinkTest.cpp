@@ -1,8 +1,8 @@
-#include "monitor/ui/MonitorLink.h"
+#include "monitor/MonitorLink.h"
 #include "monitor/ui/testing/ScriptedMessageService.h"
 
 #include "FakeDevice.h"
-#include "PseudoTerminal.h"
+#include "ui/PseudoTerminal.h"
 
 #include "linkwell/ParamList.h"
 #include "linkwell/SerialDevice.h"

@@ -1,0 +1,317 @@
+#include "logger/LoggerSession.h"
+
+#include "logger/StatusLine.h"
+
+#include "monitor/FilterFile.h"
+#include "monitor/ModuleType.h"
+#include "monitor/PortText.h"
+#include "monitor/StatFile.h"
+#include "monitor/StatisticsReport.h"
+
+#include "linkwell/LocalTime.h"
+#include "linkwell/TelegramReceiver.h"
+
+#include <algorithm>
+#include <filesystem>
+
+namespace logger {
+
+namespace {
+
+// The library's notifications, numbered as the window's.
+constexpr UINT kTelegramMessage = monitor::kMsgTelegramBuffered;
+constexpr UINT kErrorMessage = monitor::kMsgReceiveError;
+constexpr UINT kLinkMessage = monitor::kMsgLinkState;
+
+std::string CurrentFolder() {
+    std::error_code ec;
+    const std::filesystem::path cwd = std::filesystem::current_path(ec);
+    return ec ? std::string(".") : cwd.string();
+}
+
+std::string SettingsPath(const std::string& file) {
+    std::filesystem::path path(file);
+    if (path.is_relative())
+        path = std::filesystem::path(CurrentFolder()) / path;
+    return path.string();
+}
+
+SYSTEMTIME LocalTimeOfMoment(LPARAM msSince1970) {
+    return linkwell::ToLocalTime(std::chrono::system_clock::time_point(
+        std::chrono::milliseconds(static_cast<std::int64_t>(msSince1970))));
+}
+
+} // namespace
+
+bool CLoggerSession::CCountingSource::Take(TelegramStructure::BasicTelegram& out, UINT& count) {
+    if (LimitReached()) {
+        count = 0;
+        return false;
+    }
+    const bool got = m_inner.Take(out, count);
+    if (got)
+        ++m_taken;
+    return got;
+}
+
+CLoggerSession::CLoggerSession(SLoggerOptions options, std::ostream& errors, std::ostream* notes,
+                               bool statusLine)
+    : m_options(std::move(options)), m_errors(errors), m_notes(notes),
+      m_statusLine(statusLine && notes != nullptr),
+      m_settings(SettingsPath(m_options.settingsFile), CurrentFolder()), m_messages(errors),
+      m_notify(kTelegramMessage), m_monitorLink(m_link, m_settings, m_messages), m_source(m_link),
+      m_logFile(m_settings), m_logSink(m_logFile),
+      m_logActions(m_logFile, m_settings, m_messages, monitor::kProgramName),
+      m_engine(m_clock, m_settings, m_logSink, m_observer),
+      m_filterTable(m_engine.Statistics().Filter(), m_messages), m_violationLog(m_engine),
+      m_violations(m_violationLog) {
+    m_messages.SetBeforeMessage([this] { EraseStatus(); });
+}
+
+CLoggerSession::~CLoggerSession() {
+    m_monitorLink.Shutdown();
+}
+
+// --- preparing -----------------------------------------------------------------------------
+
+int CLoggerSession::Prepare() {
+    const CIniFile::LoadStatus loaded = m_settings.LoadAll();
+    // The window starts on defaults without a settings file; a file named on purpose must
+    // be there.
+    const bool named = m_options.settingsFile != SLoggerOptions{}.settingsFile;
+    if (loaded == CIniFile::LoadStatus::Error ||
+        (loaded == CIniFile::LoadStatus::NotFound && named)) {
+        m_errors << CConsoleMessages::kProgram << ": cannot read the settings file '"
+                 << m_settings.GetIniPath() << "'\n";
+        return EXIT_USAGE;
+    }
+    if (!ApplyOptions() || !LoadFilter())
+        return EXIT_USAGE;
+    return EXIT_DONE;
+}
+
+bool CLoggerSession::ApplyOptions() {
+    const SLoggerOptions& o = m_options;
+    const auto fail = [this](const std::string& text) {
+        m_errors << CConsoleMessages::kProgram << ": " << text << '\n';
+        return false;
+    };
+    if (o.port)
+        m_settings.m_sComPortNum = *o.port;
+    if (o.baud) {
+        const auto& rates = CMonitorLink::BAUD_RATES;
+        const auto it = std::find(rates.begin(), rates.end(), *o.baud);
+        if (it == rates.end())
+            return fail("baud rate " + std::to_string(*o.baud) + " is not offered; see --help");
+        m_settings.m_iUsedSerialBaudRateIndex = static_cast<int>(it - rates.begin());
+    }
+    if (o.csv)
+        m_settings.m_bFileExcel = *o.csv ? 1 : 0;
+    if (o.module) {
+        if (!monitor::FindModuleType(*o.module))
+            return fail("unknown module type '" + *o.module + "'; see --help");
+        m_settings.m_sReceiverType = *o.module;
+    }
+    if (!monitor::FindModuleType(m_settings.m_sReceiverType))
+        m_settings.m_sReceiverType = monitor::kModuleTypes.front().m_name;
+    if (o.logDir) {
+        std::error_code ec;
+        if (!std::filesystem::is_directory(*o.logDir, ec))
+            return fail("log folder '" + *o.logDir + "' is no folder");
+        m_settings.m_sLogFilePath = *o.logDir;
+    }
+    if (o.reconnect)
+        m_settings.m_bAutoReconnect = *o.reconnect ? 1 : 0;
+    if (!o.statFile.empty()) {
+        const std::filesystem::path folder = std::filesystem::path(o.statFile).parent_path();
+        std::error_code ec;
+        if (!folder.empty() && !std::filesystem::is_directory(folder, ec))
+            return fail("the folder of the statistics file '" + o.statFile + "' does not exist");
+    }
+    if (m_settings.m_sComPortNum.empty())
+        return fail("no port: name one with --port");
+    m_port = monitor::PortNameFromComboText(m_settings.m_sComPortNum);
+
+    // As the window: a log folder that does not exist falls back to the current folder.
+    m_logFile.CheckFolder();
+    m_engine.CommandNames().Load(m_settings.m_sCmdFilePath);
+    m_engine.SelectModuleType(m_settings.m_sReceiverType);
+    monitor::ViolationSettings violations;
+    violations.addLog = true;
+    m_violations.SetSettings(violations);
+    m_engine.SetViolationSink(&m_violations);
+    m_source.SetLimit(o.count);
+    CStringArray kinds;
+    m_link.EnumDevices(kinds);
+    if (!m_link.InitDevice(m_settings.m_sDevice) && !m_link.InitDevice(kinds.front()))
+        return fail("no device back end");
+    return true;
+}
+
+bool CLoggerSession::LoadFilter() {
+    if (m_options.filterFile.empty())
+        return true;
+    const monitor::FilterFileContent content = monitor::CFilterFile::Read(m_options.filterFile);
+    const char* problem = nullptr;
+    switch (content.status) {
+    case monitor::FilterFileStatus::Ok:
+        break;
+    case monitor::FilterFileStatus::OpenFailed:
+        problem = "cannot be read";
+        break;
+    case monitor::FilterFileStatus::BadMarker:
+        problem = "is no filter file (its first word is not <<CorvaneFilter>>)";
+        break;
+    case monitor::FilterFileStatus::BadMode:
+        problem = "names neither \"allow\" nor \"block\"";
+        break;
+    case monitor::FilterFileStatus::Incomplete:
+        problem = "is incomplete";
+        break;
+    }
+    if (problem) {
+        m_errors << CConsoleMessages::kProgram << ": filter file '" << m_options.filterFile << "' "
+                 << problem << '\n';
+        return false;
+    }
+    const int before = m_messages.MessageCount();
+    m_filterTable.ApplyLoaded(content.block, content.cells);
+    // An invalid value was reported and would silently let other telegrams through.
+    return m_messages.MessageCount() == before;
+}
+
+// --- running -------------------------------------------------------------------------------
+
+int CLoggerSession::Run(const std::function<bool()>& stopRequested) {
+    if (!m_logActions.CreateLogFile())
+        return EXIT_START_FAILED;
+    if (!m_monitorLink.Open(m_port, &m_notify, {kTelegramMessage, kErrorMessage, kLinkMessage}))
+        return EXIT_START_FAILED;
+    m_finished = false;
+    m_engine.OnConnected(m_settings.m_sReceiverType);
+    Note("receiving on " + m_port + ", log file " + m_logFile.GetFullPath());
+
+    using Clock = std::chrono::steady_clock;
+    const auto start = Clock::now();
+    const auto duration = std::chrono::duration<double>(m_options.durationSeconds);
+    bool busy = true;
+    while (!stopRequested() && !m_source.LimitReached()) {
+        if (m_options.durationSeconds > 0 && Clock::now() - start >= duration)
+            break;
+        m_notify.Wait(busy ? POLL_INTERVAL : IDLE_INTERVAL, m_pending, !busy);
+        HandleMessages();
+        busy = Tick();
+    }
+    Finish();
+    Note("ended: " + std::to_string(Telegrams()) + " telegrams, log file " +
+         m_logFile.GetFullPath());
+    return m_engine.LogWriteError() ? EXIT_LOG_FAILED : EXIT_DONE;
+}
+
+bool CLoggerSession::Tick() {
+    const std::uint64_t before = Telegrams();
+    m_engine.Poll(m_source);
+    ApplyTimeLimits();
+    ReportProblems();
+    DrawStatus(false);
+    return Telegrams() != before;
+}
+
+void CLoggerSession::HandleMessages() {
+    while (!m_pending.empty()) {
+        const SNotifyMessage m = m_pending.front();
+        m_pending.pop_front();
+        if (m.message == kErrorMessage) {
+            m_engine.OnReceiveError(m.wParam);
+        } else if (m.message == kLinkMessage && m.wParam == CTelegramReceiver::LINK_LOST) {
+            // What arrived before the loss belongs before the gap line.
+            m_engine.Poll(m_source);
+            m_engine.OnPortLost(LocalTimeOfMoment(m.lParam), m_port);
+            DrawStatus(true);
+        } else if (m.message == kLinkMessage) {
+            m_engine.OnPortBack(LocalTimeOfMoment(m.lParam), m_port);
+            DrawStatus(true);
+        }
+    }
+}
+
+void CLoggerSession::ApplyTimeLimits() {
+    if (m_options.timeLimits.empty())
+        return;
+    monitor::CStatLines& lines = m_engine.StatLines();
+    const auto& all = lines.Lines();
+    for (; m_statLinesChecked < all.size(); ++m_statLinesChecked) {
+        const monitor::StatLine& line = all[m_statLinesChecked];
+        for (const auto& [id, limit] : m_options.timeLimits)
+            if (line.id == id)
+                lines.EditTimeLimit(static_cast<int>(m_statLinesChecked), std::to_string(limit),
+                                    m_engine.Statistics(), m_messages);
+    }
+}
+
+void CLoggerSession::ReportProblems() {
+    if (m_engine.LogWriteError() && !std::exchange(m_reportedWriteError, true))
+        m_messages.ShowMessage("Writing the log file '" + m_logFile.GetFullPath() +
+                                   "' failed; receiving goes on (exit code 3 at the end).",
+                               CLogFileActions::CAPTION_LOG_ERROR, monitor::MessageIcon::Warning);
+    if (m_engine.ErrorCounters().m_errOverrun > 0 && !std::exchange(m_reportedOverflow, true))
+        m_messages.ShowMessage("The receive buffer of " +
+                                   std::to_string(m_settings.m_iMaxRawTelBufSize) +
+                                   " telegrams was full: telegrams were dropped (see the error "
+                                   "summary at the end of the log file).",
+                               monitor::kProgramName, monitor::MessageIcon::Warning);
+}
+
+void CLoggerSession::Finish() {
+    if (std::exchange(m_finished, true))
+        return;
+    EraseStatus();
+    // As the window's Disconnect, then its end.
+    m_monitorLink.Close();
+    m_engine.Drain(m_source);
+    m_engine.OnDisconnected(m_port, m_options.comment, m_filterTable.DescribeForLog(), m_messages);
+    const std::string summary = monitor::CStatisticsReport::BuildStatSummary(
+        m_engine.SummaryInput(m_logFile.GetFolder(), m_logFile.GetFileName()));
+    m_engine.AppendToLog(summary);
+    m_logFile.Close();
+    if (!m_options.statFile.empty() &&
+        monitor::CStatFile::Append(m_options.statFile, summary) != monitor::StatFileResult::Written)
+        m_messages.ShowMessage("The statistics file '" + m_options.statFile +
+                                   "' could not be written.",
+                               CLogFileActions::CAPTION_LOG_ERROR, monitor::MessageIcon::Warning);
+}
+
+// --- status line ---------------------------------------------------------------------------
+
+void CLoggerSession::DrawStatus(bool force) {
+    if (!m_statusLine)
+        return;
+    const auto now = std::chrono::steady_clock::now();
+    if (!force && m_statusShown && now - m_lastStatus < STATUS_INTERVAL)
+        return;
+    m_lastStatus = now;
+    SStatusValues values;
+    values.telegrams = Telegrams();
+    values.senders = m_engine.Statistics().Entries().size();
+    values.errors = m_engine.ErrorCounters().Sum();
+    values.bufferFill = m_engine.LastBufCount();
+    values.bufferLimit = static_cast<std::uint64_t>(std::max(m_settings.m_iMaxRawTelBufSize, 0));
+    values.portLost = m_engine.IsPortLost();
+    *m_notes << CStatusLine::Redraw(values) << std::flush;
+    m_statusShown = true;
+}
+
+void CLoggerSession::EraseStatus() {
+    if (!m_statusLine || !std::exchange(m_statusShown, false))
+        return;
+    *m_notes << CStatusLine::Erase() << std::flush;
+}
+
+void CLoggerSession::Note(const std::string& text) {
+    if (!m_notes)
+        return;
+    EraseStatus();
+    *m_notes << CConsoleMessages::kProgram << ": " << text << '\n' << std::flush;
+}
+
+} // namespace logger

@@ -1,0 +1,151 @@
+#pragma once
+// One run of the headless logger: the monitor engine of the window with its log file, its
+// statistics and its filter, fed by the library's receiving thread, without any window. It
+// does what the window does from Connect to the end of the program (log file and header,
+// port, receive ticks, error summary and footer, statistics summary), so that both write
+// the same log file for the same telegrams.
+
+#include "logger/ConsoleMessages.h"
+#include "logger/LoggerObserver.h"
+#include "logger/LoggerOptions.h"
+#include "logger/QueueNotifyTarget.h"
+
+#include "monitor/FilterTable.h"
+#include "monitor/LinkwellTelegramSource.h"
+#include "monitor/LogFile.h"
+#include "monitor/LogFileActions.h"
+#include "monitor/LogFileSink.h"
+#include "monitor/MonitorEngine.h"
+#include "monitor/MonitorLink.h"
+#include "monitor/SettingsStore.h"
+#include "monitor/SystemClock.h"
+#include "monitor/ViolationActions.h"
+#include "monitor/ViolationHandler.h"
+
+#include "linkwell/Linkwell.h"
+
+#include <chrono>
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <ostream>
+
+namespace logger {
+
+// Single-threaded: every call on the thread that made the object. The library's receiving
+// thread reaches it only through the notify target's queue. The streams must outlive it.
+class CLoggerSession {
+public:
+    // How often the receive buffer is emptied while telegrams arrive: ten times the
+    // window's rate, so that the buffer of m_iMaxRawTelBufSize telegrams holds out at well
+    // over 200,000 a second. When a tick found nothing, the next comes after IDLE_INTERVAL
+    // or with the first telegram, whichever is first: a quiet line costs next to nothing.
+    static constexpr std::chrono::milliseconds POLL_INTERVAL{10};
+    static constexpr std::chrono::milliseconds IDLE_INTERVAL{100};
+    // How often the status line is redrawn.
+    static constexpr std::chrono::milliseconds STATUS_INTERVAL{500};
+
+    // `errors` gets every message; `notes` (null: none) the start and end notes and, with
+    // `statusLine`, the live status line (for a terminal only: it redraws itself in place).
+    CLoggerSession(SLoggerOptions options, std::ostream& errors, std::ostream* notes,
+                   bool statusLine);
+    CLoggerSession(const CLoggerSession&) = delete;
+    CLoggerSession& operator=(const CLoggerSession&) = delete;
+    // Stops receiving and closes the port without further output, if Run did not.
+    ~CLoggerSession();
+
+    // Reads the settings file and applies the options over it, loads the filter file and
+    // checks the folders. EXIT_DONE when ready to run; otherwise EXIT_USAGE after the reason
+    // was written to the error stream.
+    int Prepare();
+    // Creates the log file with its header, opens the port and receives until
+    // `stopRequested` returns true (asked every POLL_INTERVAL), the duration passed or
+    // `count` telegrams arrived; then writes what the window writes at Disconnect and at
+    // its end, and the statistics file. Returns an ExitCode.
+    int Run(const std::function<bool()>& stopRequested);
+
+    // --- state, for the program and tests --------------------------------------------------
+    std::uint64_t Telegrams() const { return m_source.Taken(); }
+    std::string LogFilePath() const { return m_logFile.GetFullPath(); }
+    const CSettingsStore& Settings() const { return m_settings; }
+    monitor::CMonitorEngine& Engine() { return m_engine; }
+
+private:
+    // The buffer of the link, counted, and refused beyond `limit` telegrams (0: no limit).
+    class CCountingSource final : public monitor::ITelegramSource {
+    public:
+        explicit CCountingSource(CLinkwell& link) : m_inner(link) {}
+        bool Take(TelegramStructure::BasicTelegram& out, UINT& count) override;
+        void SetLimit(std::uint64_t limit) { m_limit = limit; }
+        std::uint64_t Taken() const { return m_taken; }
+        bool LimitReached() const { return m_limit != 0 && m_taken >= m_limit; }
+
+    private:
+        monitor::CLinkwellTelegramSource m_inner;
+        std::uint64_t m_taken = 0;
+        std::uint64_t m_limit = 0;
+    };
+
+    // Time-limit violations go to the log file; the window's other actions (click message,
+    // DTR, beep) need a desktop or a user and are not taken.
+    class CViolationLog final : public monitor::IViolationActions {
+    public:
+        explicit CViolationLog(monitor::CMonitorEngine& engine) : m_engine(engine) {}
+        void WriteLog(const std::string& text) override { m_engine.AppendToLog(text); }
+        monitor::WindowHandle FindTopLevelWindow(const std::string&) override { return 0; }
+        monitor::WindowHandle FindChildWindow(monitor::WindowHandle, const std::string&) override {
+            return 0;
+        }
+        void SendWindowMessage(monitor::WindowHandle, monitor::WindowMessage) override {}
+        void SetDtr(bool) override {}
+        void Beep() override {}
+
+    private:
+        monitor::CMonitorEngine& m_engine;
+    };
+
+    bool ApplyOptions();
+    bool LoadFilter();
+    // One receive tick; true when it took telegrams.
+    bool Tick();
+    void HandleMessages();
+    void ApplyTimeLimits();
+    // Tells once of each problem the window shows only as a status bar icon: a failed log
+    // file write and a full receive buffer.
+    void ReportProblems();
+    void DrawStatus(bool force);
+    void EraseStatus();
+    void Note(const std::string& text);
+    void Finish();
+
+    SLoggerOptions m_options;
+    std::ostream& m_errors;
+    std::ostream* m_notes;
+    bool m_statusLine;
+    CSettingsStore m_settings;
+    CConsoleMessages m_messages;
+    CLinkwell m_link;
+    CQueueNotifyTarget m_notify;
+    CMonitorLink m_monitorLink;
+    CCountingSource m_source;
+    monitor::CSystemClock m_clock;
+    CLogFile m_logFile;
+    monitor::CLogFileSink m_logSink;
+    CLogFileActions m_logActions;
+    CLoggerObserver m_observer;
+    monitor::CMonitorEngine m_engine;
+    monitor::CFilterTable m_filterTable;
+    CViolationLog m_violationLog;
+    monitor::CViolationHandler m_violations;
+
+    std::string m_port;
+    std::size_t m_statLinesChecked = 0;
+    bool m_statusShown = false;
+    bool m_reportedWriteError = false;
+    bool m_reportedOverflow = false;
+    bool m_finished = true;
+    std::chrono::steady_clock::time_point m_lastStatus{};
+    std::deque<SNotifyMessage> m_pending;
+};
+
+} // namespace logger

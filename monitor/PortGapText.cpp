@@ -1,0 +1,64 @@
+#include "monitor/PortGapText.h"
+
+#include "monitor/LineFormat.h"
+#include "monitor/LocalTimeConverter.h"
+
+#include <algorithm>
+
+namespace monitor {
+
+namespace {
+
+std::string ClockTime(const SYSTEMTIME& at) {
+    std::string text;
+    linefmt::AppendDec(text, at.wHour, 2);
+    text += ':';
+    linefmt::AppendDec(text, at.wMinute, 2);
+    text += ':';
+    linefmt::AppendDec(text, at.wSecond, 2);
+    return text;
+}
+
+} // namespace
+
+std::string CPortGapText::Moment(const SYSTEMTIME& at) {
+    std::string text;
+    linefmt::AppendDec(text, at.wDay, 2);
+    text += '.';
+    linefmt::AppendDec(text, at.wMonth, 2);
+    text += '.';
+    linefmt::AppendDec(text, at.wYear, 4);
+    text += " - ";
+    text += ClockTime(at);
+    text += ',';
+    linefmt::AppendDec(text, at.wMilliseconds, 3);
+    return text;
+}
+
+std::string CPortGapText::LostLine(const SYSTEMTIME& at, std::string_view port) {
+    return "****** Port lost at : " + Moment(at) + " (" + std::string(port) +
+           "), reconnecting ******\n";
+}
+
+std::string CPortGapText::BackLine(const SYSTEMTIME& lostAt, const SYSTEMTIME& at,
+                                   std::string_view port) {
+    CLocalTimeConverter converter;
+    const std::int64_t gap = std::max<std::int64_t>(converter.DifferenceMs(lostAt, at), 0);
+    std::string text =
+        "****** Port back at : " + Moment(at) + " (" + std::string(port) + "), gap: ";
+    linefmt::AppendDec(text, gap / 1000, 1);
+    text += '.';
+    linefmt::AppendDec(text, gap % 1000, 3);
+    text += " [s] ******\n";
+    return text;
+}
+
+std::string CPortGapText::LostStatus(const SYSTEMTIME& at) {
+    return "Port lost " + ClockTime(at) + ", reconnecting";
+}
+
+std::string CPortGapText::BackStatus(const SYSTEMTIME& at) {
+    return "Port back " + ClockTime(at);
+}
+
+} // namespace monitor

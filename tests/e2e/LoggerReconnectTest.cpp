@@ -1,0 +1,289 @@
+// The logger program end to end against the simulator program. It keeps logging across a
+// module that goes away: the simulator is killed in the middle of a run and started again on
+// the same symbolic link. Nothing received before or after the gap may be lost, the gap gets
+// one line each way, and waiting for the port costs next to no CPU time. Signals end a run
+// with the footer and summary written, and the status line shows only on a terminal.
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <regex>
+#include <sstream>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include <csignal>
+#include <fcntl.h>
+#include <spawn.h>
+#include <stdlib.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+extern char** environ;
+
+using namespace std::chrono_literals;
+namespace fs = std::filesystem;
+
+namespace {
+
+constexpr int kFrames = 20;
+
+// A started program, ended by the test or at the latest by the destructor.
+class CChild {
+public:
+    explicit CChild(const std::vector<std::string>& args, const std::string& output) {
+        std::vector<char*> argv;
+        for (const std::string& a : args)
+            argv.push_back(const_cast<char*>(a.c_str()));
+        argv.push_back(nullptr);
+        posix_spawn_file_actions_t actions;
+        posix_spawn_file_actions_init(&actions);
+        posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, output.c_str(),
+                                         O_WRONLY | O_CREAT | O_APPEND, 0644);
+        posix_spawn_file_actions_adddup2(&actions, STDOUT_FILENO, STDERR_FILENO);
+        if (posix_spawn(&m_pid, argv[0], &actions, nullptr, argv.data(), environ) != 0)
+            m_pid = -1;
+        posix_spawn_file_actions_destroy(&actions);
+    }
+    ~CChild() {
+        if (m_pid > 0) {
+            ::kill(m_pid, SIGKILL);
+            Wait();
+        }
+    }
+    pid_t Pid() const { return m_pid; }
+    void Signal(int signal) { ::kill(m_pid, signal); }
+    // The exit code, or -1 when it did not end normally within the time.
+    int Wait(std::chrono::milliseconds timeout = 10s) {
+        const auto end = std::chrono::steady_clock::now() + timeout;
+        int status = 0;
+        while (std::chrono::steady_clock::now() < end) {
+            if (waitpid(m_pid, &status, WNOHANG) == m_pid) {
+                m_pid = -1;
+                return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+            }
+            std::this_thread::sleep_for(20ms);
+        }
+        return -1;
+    }
+    // User and system CPU time of the process so far.
+    std::chrono::milliseconds CpuTime() const {
+        std::ifstream in("/proc/" + std::to_string(m_pid) + "/stat");
+        std::stringstream buffer;
+        buffer << in.rdbuf();
+        const std::string text = buffer.str();
+        // Fields after the command name, which is in parentheses and may hold blanks.
+        std::istringstream fields(text.substr(text.rfind(')') + 2));
+        std::string field;
+        long long ticks = 0;
+        for (int i = 3; i <= 15 && fields >> field; ++i)
+            if (i == 14 || i == 15)
+                ticks += std::stoll(field);
+        return std::chrono::milliseconds(ticks * 1000 / sysconf(_SC_CLK_TCK));
+    }
+
+private:
+    pid_t m_pid = -1;
+};
+
+// 4BS frames of one sender; the third data byte counts.
+std::string Replay(unsigned id) {
+    std::string text;
+    for (int n = 0; n < kFrames; ++n) {
+        const unsigned char bytes[] = {0x0B,
+                                       0x07,
+                                       0x00,
+                                       0x00,
+                                       static_cast<unsigned char>(n),
+                                       0x08,
+                                       static_cast<unsigned char>(id >> 24),
+                                       static_cast<unsigned char>(id >> 16),
+                                       static_cast<unsigned char>(id >> 8),
+                                       static_cast<unsigned char>(id),
+                                       0x00};
+        unsigned sum = 0;
+        char line[80];
+        std::snprintf(line, sizeof line, "%d A5 5A", n == 0 ? 0 : 30);
+        text += line;
+        for (unsigned char b : bytes) {
+            sum += b;
+            std::snprintf(line, sizeof line, " %02X", b);
+            text += line;
+        }
+        std::snprintf(line, sizeof line, " %02X\n", sum & 0xFF);
+        text += line;
+    }
+    return text;
+}
+
+std::string ReadFile(const fs::path& path) {
+    std::ifstream in(path);
+    std::stringstream buffer;
+    buffer << in.rdbuf();
+    return buffer.str();
+}
+
+// The log file in short: "AA0001:5" for a telegram (sender, counter), "LOST" and "BACK"
+// for the gap lines.
+std::vector<std::string> Events(const std::string& log) {
+    std::vector<std::string> events;
+    const std::regex telegram(R"(\|\s+([0-9A-F]+) \| 00 00 ([0-9A-F]{2}) 08 \|)");
+    std::istringstream lines(log);
+    std::string line;
+    while (std::getline(lines, line)) {
+        std::smatch m;
+        if (line.rfind("****** Port lost at", 0) == 0)
+            events.push_back("LOST");
+        else if (line.rfind("****** Port back at", 0) == 0)
+            events.push_back("BACK");
+        else if (std::regex_search(line, m, telegram))
+            events.push_back(m[1].str() + ":" + std::to_string(std::stoi(m[2].str(), nullptr, 16)));
+    }
+    return events;
+}
+
+class LoggerReconnectTest : public testing::Test {
+protected:
+    void SetUp() override {
+        char pattern[] = "/tmp/corvane-reconnect-XXXXXX";
+        ASSERT_NE(mkdtemp(pattern), nullptr);
+        dir = pattern;
+        std::ofstream(dir / "a.txt") << Replay(0x00AA0001);
+        std::ofstream(dir / "b.txt") << Replay(0x00BB0002);
+        link = (dir / "module").string();
+    }
+    void TearDown() override { fs::remove_all(dir); }
+
+    std::unique_ptr<CChild> StartSimulator(const char* replay) {
+        auto sim = std::make_unique<CChild>(
+            std::vector<std::string>{CORVANE_MODULESIM, "--mode", "replay", "--replay",
+                                     (dir / replay).string(), "--symlink", link, "--quiet"},
+            (dir / "sim.out").string());
+        for (int i = 0; i < 250 && !fs::exists(link); ++i)
+            std::this_thread::sleep_for(20ms);
+        return sim;
+    }
+
+    fs::path LogFile() const {
+        for (const auto& entry : fs::directory_iterator(dir))
+            if (entry.path().filename().string().rfind("CorvaneLog", 0) == 0)
+                return entry.path();
+        return {};
+    }
+
+    // Waits until the log file shows `count` events.
+    bool WaitForEvents(std::size_t count, std::chrono::milliseconds timeout = 20s) {
+        const auto end = std::chrono::steady_clock::now() + timeout;
+        while (std::chrono::steady_clock::now() < end) {
+            const fs::path file = LogFile();
+            if (!file.empty() && Events(ReadFile(file)).size() >= count)
+                return true;
+            std::this_thread::sleep_for(50ms);
+        }
+        return false;
+    }
+
+    fs::path dir;
+    std::string link;
+};
+
+TEST_F(LoggerReconnectTest, ResumesAfterTheSimulatorIsKilledAndStartedAgain) {
+    auto first = StartSimulator("a.txt");
+    ASSERT_TRUE(fs::exists(link));
+    CChild logger({CORVANE_LOGGER, "--port", link, "--text", "--log-dir", dir.string(), "--quiet"},
+                  (dir / "logger.out").string());
+    ASSERT_GT(logger.Pid(), 0);
+    ASSERT_TRUE(WaitForEvents(kFrames)) << ReadFile(dir / "logger.out");
+
+    first->Signal(SIGKILL); // no goodbye: the port just goes away
+    first->Wait();
+    ASSERT_TRUE(WaitForEvents(kFrames + 1)) << "no line for the lost port";
+    // While the port is gone: tries once in a while, nothing in between.
+    const auto cpuBefore = logger.CpuTime();
+    const auto wallBefore = std::chrono::steady_clock::now();
+    std::this_thread::sleep_for(3s);
+    const auto cpu = logger.CpuTime() - cpuBefore;
+    const auto wall = std::chrono::steady_clock::now() - wallBefore;
+    RecordProperty("cpu_ms_while_gone", static_cast<int>(cpu.count()));
+    // Well under 2 % of a core: at most 1 %.
+    EXPECT_LT(cpu * 100, std::chrono::duration_cast<std::chrono::milliseconds>(wall))
+        << "CPU time while the port is gone: " << cpu.count() << " ms in "
+        << std::chrono::duration_cast<std::chrono::milliseconds>(wall).count() << " ms";
+
+    auto second = StartSimulator("b.txt");
+    ASSERT_TRUE(WaitForEvents(2 * kFrames + 2)) << ReadFile(LogFile());
+    logger.Signal(SIGTERM);
+    EXPECT_EQ(logger.Wait(), 0) << ReadFile(dir / "logger.out");
+
+    std::vector<std::string> expected;
+    for (int n = 0; n < kFrames; ++n)
+        expected.push_back("AA0001:" + std::to_string(n));
+    expected.push_back("LOST");
+    expected.push_back("BACK");
+    for (int n = 0; n < kFrames; ++n)
+        expected.push_back("BB0002:" + std::to_string(n));
+    const std::string log = ReadFile(LogFile());
+    EXPECT_EQ(Events(log), expected) << log;
+    // The end of the run is written as ever, after the gap.
+    EXPECT_NE(log.find("Com port                : " + link), std::string::npos);
+    EXPECT_NE(log.find("SUMMARY STATISTICAL RESULT"), std::string::npos);
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(LoggerReconnectTest, CtrlCEndsTheRunWithFooterAndSummaryAndNoStatusLineOffATerminal) {
+    auto sim = StartSimulator("a.txt");
+    ASSERT_TRUE(fs::exists(link));
+    CChild logger({CORVANE_LOGGER, "--port", link, "--text", "--log-dir", dir.string()},
+                  (dir / "logger.out").string());
+    ASSERT_TRUE(WaitForEvents(kFrames)) << ReadFile(dir / "logger.out");
+    logger.Signal(SIGINT);
+    EXPECT_EQ(logger.Wait(), 0);
+    const std::string log = ReadFile(LogFile());
+    EXPECT_NE(log.find("Receiver Type           : Transceiver/Receiver"), std::string::npos);
+    EXPECT_NE(log.find("No. of good telegrams\t: 20"), std::string::npos) << log;
+    // The output is a file: the start and end notes, but no status line drawn over itself.
+    const std::string output = ReadFile(dir / "logger.out");
+    EXPECT_NE(output.find("corvane-logger: receiving on " + link), std::string::npos) << output;
+    EXPECT_NE(output.find("corvane-logger: ended: 20 telegrams"), std::string::npos) << output;
+    EXPECT_EQ(output.find("Telegrams:"), std::string::npos) << output;
+    EXPECT_EQ(output.find('\r'), std::string::npos);
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(LoggerReconnectTest, OnATerminalOneStatusLineIsRedrawnInPlace) {
+    const int master = posix_openpt(O_RDWR | O_NOCTTY);
+    ASSERT_GE(master, 0);
+    ASSERT_EQ(grantpt(master), 0);
+    ASSERT_EQ(unlockpt(master), 0);
+    const std::string terminal = ptsname(master);
+    auto sim = StartSimulator("a.txt");
+    CChild logger({CORVANE_LOGGER, "--port", link, "--text", "--log-dir", dir.string()}, terminal);
+    ASSERT_TRUE(WaitForEvents(kFrames));
+    std::this_thread::sleep_for(700ms); // one more redraw after the last telegram
+    logger.Signal(SIGTERM);
+    EXPECT_EQ(logger.Wait(), 0);
+    std::string output;
+    char buffer[4096];
+    fcntl(master, F_SETFL, O_NONBLOCK);
+    for (ssize_t n; (n = read(master, buffer, sizeof buffer)) > 0;)
+        output.append(buffer, static_cast<std::size_t>(n));
+    close(master);
+    EXPECT_NE(output.find("\rTelegrams: 20  Senders: 1  Errors: 0  RBuf: 0/10000 (0%)\x1b[K"),
+              std::string::npos)
+        << output;
+    // Erased before the end note, which starts a line of its own.
+    EXPECT_NE(output.find("\r\x1b[Kcorvane-logger: ended: 20 telegrams"), std::string::npos)
+        << output;
+}
+
+} // namespace

@@ -181,8 +181,9 @@ std::string CLoggerOptions::Usage() {
 Receive the telegrams of a radio module and log them without a window: the same log file
 (text or CSV), statistics and settings as the Corvane window.
 
-  --settings FILE     settings file (default: Corvane.ini in the current folder); it is
-                      only read, never written
+  --settings FILE     settings file (default: the window's: Corvane.ini in the current
+                      folder, else for an installed logger ~/.config/corvane/Corvane.ini);
+                      it is only read, never written
   --port DEVICE       serial port, e.g. /dev/ttyUSB0 or /dev/serial/by-id/... (default:
                       m_sComPortNum of the settings)
   --baud RATE         baud rate, one of 110 300 600 1200 2400 4800 9600 14400 19200 38400

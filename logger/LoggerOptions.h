@@ -22,7 +22,7 @@ enum ExitCode : int {
 };
 
 struct SLoggerOptions {
-    std::string settingsFile = "Corvane.ini"; // --settings; as the window: in the current folder
+    std::string settingsFile = "Corvane.ini"; // --settings; unchanged: where the window has its own
     std::optional<std::string> port;          // --port; else m_sComPortNum
     std::optional<DWORD> baud;                // --baud; else m_iUsedSerialBaudRateIndex
     std::optional<bool> csv;                  // --csv / --text; else m_bFileExcel

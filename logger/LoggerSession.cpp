@@ -5,6 +5,7 @@
 #include "monitor/FilterFile.h"
 #include "monitor/ModuleType.h"
 #include "monitor/PortText.h"
+#include "monitor/SettingsLocation.h"
 #include "monitor/StatFile.h"
 #include "monitor/StatisticsReport.h"
 
@@ -36,6 +37,21 @@ std::string SettingsPath(const std::string& file) {
     return path.string();
 }
 
+bool SettingsNamed(const SLoggerOptions& options) {
+    return options.settingsFile != SLoggerOptions{}.settingsFile;
+}
+
+// Without --settings the logger reads the settings the window would: an installed program
+// keeps them in the user's folders unless a Corvane.ini lies in the current folder.
+std::string SettingsFile(const SLoggerOptions& options) {
+    return SettingsNamed(options) ? SettingsPath(options.settingsFile)
+                                  : CSettingsLocation::OfProcess().IniPath();
+}
+
+std::string SettingsBaseFolder(const SLoggerOptions& options) {
+    return SettingsNamed(options) ? CurrentFolder() : CSettingsLocation::OfProcess().BaseFolder();
+}
+
 SYSTEMTIME LocalTimeOfMoment(LPARAM msSince1970) {
     return linkwell::ToLocalTime(std::chrono::system_clock::time_point(
         std::chrono::milliseconds(static_cast<std::int64_t>(msSince1970))));
@@ -58,7 +74,7 @@ CLoggerSession::CLoggerSession(SLoggerOptions options, std::ostream& errors, std
                                bool statusLine)
     : m_options(std::move(options)), m_errors(errors), m_notes(notes),
       m_statusLine(statusLine && notes != nullptr),
-      m_settings(SettingsPath(m_options.settingsFile), CurrentFolder()), m_messages(errors),
+      m_settings(SettingsFile(m_options), SettingsBaseFolder(m_options)), m_messages(errors),
       m_notify(kTelegramMessage), m_monitorLink(m_link, m_settings, m_messages), m_source(m_link),
       m_logFile(m_settings), m_logSink(m_logFile),
       m_logActions(m_logFile, m_settings, m_messages, monitor::kProgramName),
@@ -78,7 +94,11 @@ int CLoggerSession::Prepare() {
     const CIniFile::LoadStatus loaded = m_settings.LoadAll();
     // The window starts on defaults without a settings file; a file named on purpose must
     // be there.
-    const bool named = m_options.settingsFile != SLoggerOptions{}.settingsFile;
+    const bool named = SettingsNamed(m_options);
+    std::string error;
+    // The default log folder of an installed logger lies in the user's data folder.
+    if (!named && !CSettingsLocation::OfProcess().CreateFolders(error))
+        m_errors << CConsoleMessages::kProgram << ": " << error << "\n";
     if (loaded == CIniFile::LoadStatus::Error ||
         (loaded == CIniFile::LoadStatus::NotFound && named)) {
         m_errors << CConsoleMessages::kProgram << ": cannot read the settings file '"

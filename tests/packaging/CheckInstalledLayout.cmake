@@ -7,7 +7,8 @@ set(program_dir ${usr}/lib/corvane)
 set(problems "")
 
 # Everything a program loads at run time lies in the program folder.
-foreach(file corvane renewer corvane-modulesim pokeline liblinkwell.so.3 CmdInterpret.ini Renewer.ini
+foreach(file corvane renewer corvane-modulesim pokeline corvane-logger liblinkwell.so.3
+        CmdInterpret.ini Renewer.ini
         WhatsNew.txt profiles.xml help/index.html Corvane.installed)
     if(NOT EXISTS ${program_dir}/${file})
         list(APPEND problems "missing ${program_dir}/${file}")
@@ -16,6 +17,7 @@ endforeach()
 foreach(file share/applications/corvane.desktop share/icons/hicolor/scalable/apps/corvane.svg
         share/icons/hicolor/48x48/apps/corvane.png share/man/man1/corvane.1
         share/man/man1/corvane-modulesim.1 share/man/man1/renewer.1
+        share/man/man1/corvane-logger.1 share/doc/corvane/examples/corvane-logger.service
         lib/udev/rules.d/60-corvane-ft2232.rules)
     if(NOT EXISTS ${usr}/${file})
         list(APPEND problems "missing ${usr}/${file}")
@@ -24,7 +26,7 @@ endforeach()
 
 # The launchers are relative links into the program folder, so that the programs find
 # their folder (and an installation can be moved as a whole).
-foreach(program corvane renewer corvane-modulesim pokeline)
+foreach(program corvane renewer corvane-modulesim pokeline corvane-logger)
     set(launcher ${usr}/bin/${program})
     if(NOT IS_SYMLINK ${launcher})
         list(APPEND problems "${launcher} is no symbolic link")

@@ -16,10 +16,13 @@
 #include <thread>
 #include <vector>
 
+#include <arpa/inet.h>
 #include <csignal>
 #include <fcntl.h>
+#include <netinet/in.h>
 #include <spawn.h>
 #include <stdlib.h>
+#include <sys/socket.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -158,15 +161,22 @@ protected:
     }
     void TearDown() override { fs::remove_all(dir); }
 
-    std::unique_ptr<CChild> StartSimulator(const char* replay) {
-        auto sim = std::make_unique<CChild>(
-            std::vector<std::string>{CORVANE_MODULESIM, "--mode", "replay", "--replay",
-                                     (dir / replay).string(), "--symlink", link, "--quiet"},
-            (dir / "sim.out").string());
-        for (int i = 0; i < 250 && !fs::exists(link); ++i)
+    // `extra`: more simulator options (its TCP server). Returns once the simulator has
+    // printed its port, which it does when its link and its TCP server are ready.
+    std::unique_ptr<CChild> StartSimulator(const char* replay,
+                                           const std::vector<std::string>& extra = {}) {
+        std::vector<std::string> args{CORVANE_MODULESIM,       "--mode",    "replay", "--replay",
+                                      (dir / replay).string(), "--symlink", link,     "--quiet"};
+        args.insert(args.end(), extra.begin(), extra.end());
+        const std::size_t printed = ReadFile(dir / "sim.out").size();
+        auto sim = std::make_unique<CChild>(args, (dir / "sim.out").string());
+        for (int i = 0; i < 250 && ReadFile(dir / "sim.out").size() == printed; ++i)
             std::this_thread::sleep_for(20ms);
         return sim;
     }
+
+    // Logs from `port` while the simulator is killed and started again; `extra` as above.
+    void ResumesAcrossAGap(const std::string& port, const std::vector<std::string>& extra);
 
     fs::path LogFile() const {
         for (const auto& entry : fs::directory_iterator(dir))
@@ -191,10 +201,11 @@ protected:
     std::string link;
 };
 
-TEST_F(LoggerReconnectTest, ResumesAfterTheSimulatorIsKilledAndStartedAgain) {
-    auto first = StartSimulator("a.txt");
+void LoggerReconnectTest::ResumesAcrossAGap(const std::string& port,
+                                            const std::vector<std::string>& extra) {
+    auto first = StartSimulator("a.txt", extra);
     ASSERT_TRUE(fs::exists(link));
-    CChild logger({CORVANE_LOGGER, "--port", link, "--text", "--log-dir", dir.string(), "--quiet"},
+    CChild logger({CORVANE_LOGGER, "--port", port, "--text", "--log-dir", dir.string(), "--quiet"},
                   (dir / "logger.out").string());
     ASSERT_GT(logger.Pid(), 0);
     ASSERT_TRUE(WaitForEvents(kFrames)) << ReadFile(dir / "logger.out");
@@ -214,7 +225,7 @@ TEST_F(LoggerReconnectTest, ResumesAfterTheSimulatorIsKilledAndStartedAgain) {
         << "CPU time while the port is gone: " << cpu.count() << " ms in "
         << std::chrono::duration_cast<std::chrono::milliseconds>(wall).count() << " ms";
 
-    auto second = StartSimulator("b.txt");
+    auto second = StartSimulator("b.txt", extra);
     ASSERT_TRUE(WaitForEvents(2 * kFrames + 2)) << ReadFile(LogFile());
     logger.Signal(SIGTERM);
     EXPECT_EQ(logger.Wait(), 0) << ReadFile(dir / "logger.out");
@@ -229,8 +240,42 @@ TEST_F(LoggerReconnectTest, ResumesAfterTheSimulatorIsKilledAndStartedAgain) {
     const std::string log = ReadFile(LogFile());
     EXPECT_EQ(Events(log), expected) << log;
     // The end of the run is written as ever, after the gap.
-    EXPECT_NE(log.find("Com port                : " + link), std::string::npos);
+    EXPECT_NE(log.find("Com port                : " + port), std::string::npos);
     EXPECT_NE(log.find("SUMMARY STATISTICAL RESULT"), std::string::npos);
+}
+
+// A free TCP port on the loopback interface (the simulator's server binds it again).
+int FreeTcpPort() {
+    const int fd = ::socket(AF_INET, SOCK_STREAM, 0);
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    socklen_t size = sizeof address;
+    int port = 0;
+    if (::bind(fd, reinterpret_cast<sockaddr*>(&address), sizeof address) == 0 &&
+        ::getsockname(fd, reinterpret_cast<sockaddr*>(&address), &size) == 0)
+        port = ntohs(address.sin_port);
+    ::close(fd);
+    return port;
+}
+
+TEST_F(LoggerReconnectTest, ResumesAfterTheSimulatorIsKilledAndStartedAgain) {
+    ResumesAcrossAGap(link, {});
+}
+
+// A serial-to-network server that goes away is an unplugged adapter too: the same address
+// is opened again once a server listens there again.
+TEST_F(LoggerReconnectTest, ResumesAfterANetworkServerIsKilledAndStartedAgain) {
+    for (const char* protocol : {"tcp", "rfc2217"}) {
+        SCOPED_TRACE(protocol);
+        const int port = FreeTcpPort();
+        ASSERT_GT(port, 0);
+        ResumesAcrossAGap(std::string(protocol) + "://127.0.0.1:" + std::to_string(port),
+                          {"--tcp", std::to_string(port), "--tcp-protocol", protocol});
+        fs::remove(LogFile());
+        if (HasFatalFailure())
+            return;
+    }
 }
 
 } // namespace

@@ -3,10 +3,18 @@
 // 200,000 telegrams a second, and the 10,000-sender figure at least two thirds of the
 // 10-sender one (the cost per telegram must not grow with the number of senders).
 //
+// BM_LinkToCsv puts the serial link library in front of the same chain: the module
+// simulator's burst goes through a pseudo-terminal, the library's receiving thread and its
+// buffer into the engine and the CSV file. Target: at least 300,000 telegrams a second end
+// to end, none lost.
+//
 // Every sender gets its statistics line (the line limit is raised above the sender count),
 // so the large case formats as much as the small one. The observer only counts what it is
 // given: the window's own cost is measured by bench_loglist.
 
+#include "linkwell/Linkwell.h"
+#include "modulesim/ModuleSimulator.h"
+#include "monitor/LinkwellTelegramSource.h"
 #include "monitor/LogFile.h"
 #include "monitor/LogFileSink.h"
 #include "monitor/MonitorEngine.h"
@@ -18,9 +26,12 @@
 
 #include <benchmark/benchmark.h>
 
+#include <chrono>
 #include <cstdlib>
 #include <filesystem>
+#include <memory>
 #include <string>
+#include <thread>
 #include <unistd.h>
 #include <vector>
 
@@ -127,31 +138,27 @@ std::vector<BasicTelegram> MakeRound(int senders) {
     return round;
 }
 
-void BM_ReceiveChain(benchmark::State& state) {
-    const int senders = static_cast<int>(state.range(0));
-    const std::string folder =
-        (std::filesystem::temp_directory_path() / ("corvane-bench-" + std::to_string(::getpid())))
-            .string();
-    std::filesystem::create_directories(folder);
-    {
-        CSettingsStore settings(folder + "/Corvane.ini", folder);
-        settings.m_bFileExcel = 1;
-        settings.m_sLogValueSeparator.assign(1, ';');
-        settings.m_sLogFilePath = folder + "/";
-        settings.m_iMaxStatLineListCtrl = senders * 2;
-        CLogFile log(settings);
-        if (log.Open(true, false) != CLogFile::LOG_OK) {
-            state.SkipWithError("log file cannot be created");
-            return;
-        }
-        monitor::CLogFileSink sink(log);
-        monitor::CSystemClock clock;
-        CountingObserver observer;
-        monitor::CMonitorEngine engine(clock, settings, sink, observer);
-
-        // Block mode with ten lines for senders that never send: every telegram is tested
-        // against all of them and passes.
-        monitor::CTelegramFilter& filter = engine.Statistics().Filter();
+// The monitor's chain writing a CSV log into a temporary folder, with the filter of the
+// steady state: block mode with ten lines for senders that never send, so every telegram
+// is tested against all of them and passes.
+class ChainRig {
+public:
+    explicit ChainRig(int statLines)
+        : m_folder((std::filesystem::temp_directory_path() /
+                    ("corvane-bench-" + std::to_string(::getpid())))
+                       .string()) {
+        std::filesystem::create_directories(m_folder);
+        m_settings = std::make_unique<CSettingsStore>(m_folder + "/Corvane.ini", m_folder);
+        m_settings->m_bFileExcel = 1;
+        m_settings->m_sLogValueSeparator.assign(1, ';');
+        m_settings->m_sLogFilePath = m_folder + "/";
+        m_settings->m_iMaxStatLineListCtrl = statLines;
+        m_log = std::make_unique<CLogFile>(*m_settings);
+        m_opened = m_log->Open(true, false) == CLogFile::LOG_OK;
+        m_sink = std::make_unique<monitor::CLogFileSink>(*m_log);
+        m_engine =
+            std::make_unique<monitor::CMonitorEngine>(m_clock, *m_settings, *m_sink, m_observer);
+        monitor::CTelegramFilter& filter = m_engine->Statistics().Filter();
         for (int line = 0; line < 10; ++line) {
             filter.SetCriterion(line, monitor::FILTER_COL_ID,
                                 0x7F000000u + static_cast<DWORD>(line), true);
@@ -159,27 +166,124 @@ void BM_ReceiveChain(benchmark::State& state) {
         }
         filter.m_bBlock = 1;
         filter.m_bEnabled = 1;
-
-        constexpr UINT kPerTick = 1000;
-        RoundSource source(MakeRound(senders), kPerTick);
-        // Every sender seen once, so the measurement covers the steady state.
-        for (int warm = 0; warm < senders / static_cast<int>(kPerTick) + 2; ++warm) {
-            source.StartTick();
-            engine.Poll(source);
-        }
-        for (auto _ : state) {
-            source.StartTick();
-            engine.Poll(source);
-        }
-        state.SetItemsProcessed(state.iterations() * kPerTick);
-        state.counters["statLines"] = static_cast<double>(engine.StatLines().Lines().size());
-        if (observer.handedOver == 0)
-            state.SkipWithError("nothing processed");
     }
-    std::error_code ec;
-    std::filesystem::remove_all(folder, ec);
+    ChainRig(const ChainRig&) = delete;
+    ChainRig& operator=(const ChainRig&) = delete;
+    ~ChainRig() {
+        m_engine.reset();
+        m_sink.reset();
+        m_log.reset();
+        m_settings.reset();
+        std::error_code ec;
+        std::filesystem::remove_all(m_folder, ec);
+    }
+
+    bool Opened() const { return m_opened; }
+    monitor::CMonitorEngine& Engine() { return *m_engine; }
+    const CountingObserver& Observer() const { return m_observer; }
+
+private:
+    std::string m_folder;
+    std::unique_ptr<CSettingsStore> m_settings;
+    std::unique_ptr<CLogFile> m_log;
+    bool m_opened = false;
+    std::unique_ptr<monitor::CLogFileSink> m_sink;
+    monitor::CSystemClock m_clock;
+    CountingObserver m_observer;
+    std::unique_ptr<monitor::CMonitorEngine> m_engine;
+};
+
+void BM_ReceiveChain(benchmark::State& state) {
+    const int senders = static_cast<int>(state.range(0));
+    // Every sender gets its statistics line, so the large case formats as much as the small.
+    ChainRig rig(senders * 2);
+    if (!rig.Opened()) {
+        state.SkipWithError("log file cannot be created");
+        return;
+    }
+    monitor::CMonitorEngine& engine = rig.Engine();
+    constexpr UINT kPerTick = 1000;
+    RoundSource source(MakeRound(senders), kPerTick);
+    // Every sender seen once, so the measurement covers the steady state.
+    for (int warm = 0; warm < senders / static_cast<int>(kPerTick) + 2; ++warm) {
+        source.StartTick();
+        engine.Poll(source);
+    }
+    for (auto _ : state) {
+        source.StartTick();
+        engine.Poll(source);
+    }
+    state.SetItemsProcessed(state.iterations() * kPerTick);
+    state.counters["statLines"] = static_cast<double>(engine.StatLines().Lines().size());
+    if (rig.Observer().handedOver == 0)
+        state.SkipWithError("nothing processed");
 }
 BENCHMARK(BM_ReceiveChain)->Arg(10)->Arg(10000)->Unit(benchmark::kMillisecond);
+
+// One burst of `range(0)` frames per iteration: simulator -> pseudo-terminal -> library ->
+// engine -> CSV file. The engine polls the library's buffer as fast as it can (the window's
+// 100 ms tick would only make the polls larger).
+void BM_LinkToCsv(benchmark::State& state) {
+    const auto frames = static_cast<std::size_t>(state.range(0));
+    std::size_t processed = 0;
+    std::size_t lost = 0;
+    for (auto _ : state) {
+        state.PauseTiming();
+        ChainRig rig(100);
+        modulesim::SimulatorOptions options;
+        options.connectSettle = std::chrono::milliseconds(0);
+        options.recordHistory = false;
+        modulesim::ModuleSimulator sim(options);
+        CLinkwell link;
+        CParamList params;
+        std::string error;
+        bool ready = rig.Opened() && sim.start(&error) && link.InitDevice("Serial") &&
+                     link.EnumParam(&params);
+        if (ready) {
+            params.SetParam("RD Timeout Constant", DWORD{1500});
+            params.SetParam("Baud Rate", DWORD{256000});
+            ready = link.Open(sim.portPath(), &params) &&
+                    sim.waitForPeer(std::chrono::seconds(5)) &&
+                    link.StartReceivingTelegrams(nullptr, 10000000, 0x8004, 0x8003);
+        }
+        if (!ready) {
+            state.SkipWithError("simulator or port not ready");
+            state.ResumeTiming();
+            break;
+        }
+        monitor::CMonitorEngine& engine = rig.Engine();
+        monitor::CLinkwellTelegramSource source(link);
+        const std::size_t before = rig.Observer().handedOver;
+        state.ResumeTiming();
+
+        std::thread producer([&] { sim.emitBurst(frames); });
+        auto lastProgress = std::chrono::steady_clock::now();
+        std::size_t done = 0;
+        while (done < frames &&
+               std::chrono::steady_clock::now() - lastProgress < std::chrono::seconds(5)) {
+            engine.Poll(source);
+            const std::size_t now = rig.Observer().handedOver - before;
+            if (now != done) {
+                done = now;
+                lastProgress = std::chrono::steady_clock::now();
+            } else {
+                std::this_thread::sleep_for(std::chrono::microseconds(200));
+            }
+        }
+        producer.join();
+
+        state.PauseTiming();
+        link.StopReceivingTelegrams(TRUE);
+        engine.Drain(source);
+        done = rig.Observer().handedOver - before;
+        processed += done;
+        lost += frames - done;
+        state.ResumeTiming();
+    }
+    state.SetItemsProcessed(static_cast<std::int64_t>(processed));
+    state.counters["lost"] = static_cast<double>(lost);
+}
+BENCHMARK(BM_LinkToCsv)->Arg(200000)->Iterations(3)->UseRealTime()->Unit(benchmark::kMillisecond);
 
 } // namespace
 

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <utility>
 
 namespace TelegramStructure {
 
@@ -36,6 +37,35 @@ BasicTelegram::~BasicTelegram() = default;
 BasicTelegram& BasicTelegram::operator=(const BasicTelegram& other) {
     if (this != &other)
         CopyStruct(other, *this);
+    return *this;
+}
+
+BasicTelegram::BasicTelegram(BasicTelegram&& other) noexcept
+    : CErrorHandler(other), m_length(other.m_length), m_org(other.m_org), m_kind(other.m_kind),
+      m_valid(other.m_valid), m_typeName(std::move(other.m_typeName)), m_time(other.m_time),
+      m_errorCode(other.m_errorCode), m_status(other.m_status), m_data(other.m_data),
+      m_id(other.m_id), m_dataBytes(std::move(other.m_dataBytes)), m_dataCount(other.m_dataCount),
+      m_dataOffset(other.m_dataOffset) {
+    std::memcpy(m_serialTelegram, other.m_serialTelegram, sizeof m_serialTelegram);
+}
+
+BasicTelegram& BasicTelegram::operator=(BasicTelegram&& other) noexcept {
+    if (this == &other)
+        return *this;
+    std::memcpy(m_serialTelegram, other.m_serialTelegram, sizeof m_serialTelegram);
+    m_length = other.m_length;
+    m_org = other.m_org;
+    m_kind = other.m_kind;
+    m_valid = other.m_valid;
+    m_typeName = std::move(other.m_typeName);
+    m_time = other.m_time;
+    m_errorCode = other.m_errorCode;
+    m_status = other.m_status;
+    m_data = other.m_data;
+    m_id = other.m_id;
+    m_dataBytes = std::move(other.m_dataBytes);
+    m_dataCount = other.m_dataCount;
+    m_dataOffset = other.m_dataOffset;
     return *this;
 }
 

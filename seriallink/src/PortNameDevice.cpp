@@ -58,6 +58,9 @@ BOOL CPortNameDevice::Send(const BYTE* data, DWORD count) {
 BOOL CPortNameDevice::Receive(BYTE* data, DWORD count, DWORD* received) {
     return Pass(m_device->Receive(data, count, received));
 }
+BOOL CPortNameDevice::ReceiveAvailable(BYTE* data, DWORD minimum, DWORD capacity, DWORD* received) {
+    return Pass(m_device->ReceiveAvailable(data, minimum, capacity, received));
+}
 BOOL CPortNameDevice::IsFuncSupported(DWORD id) {
     return m_device->IsFuncSupported(id);
 }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "linkwell/DeviceBase.h"
+#include "linkwell/linkwell_export.h"
 
 #include <memory>
 #include <string>
@@ -14,7 +15,7 @@
 // Threads: those of the back end in use. Open replaces the back end only when the port
 // name needs another one; it must not run concurrently with other calls, as for every
 // device. Owns the back ends.
-class CPortNameDevice : public CDeviceBase {
+class LINKWELL_EXPORT CPortNameDevice : public CDeviceBase {
 public:
     CPortNameDevice();
     ~CPortNameDevice() override;
@@ -27,6 +28,9 @@ public:
     BOOL EnumPorts(CStringArray& ports) override;
     BOOL Send(const BYTE* data, DWORD count) override;
     BOOL Receive(BYTE* data, DWORD count, DWORD* received) override;
+    // Passed on as well, so that the back end's own read-ahead is not hidden behind the
+    // default of reading only `minimum`.
+    BOOL ReceiveAvailable(BYTE* data, DWORD minimum, DWORD capacity, DWORD* received) override;
     BOOL IsFuncSupported(DWORD id) override;
     BOOL CallFunction(DWORD id, void* args) override;
     BOOL IsDeviceOpen() override;

@@ -69,6 +69,20 @@ void CSerialDevice::NoteReceived(const BYTE* bytes, size_t count) {
 }
 
 BOOL CSerialDevice::Receive(BYTE* data, DWORD count, DWORD* received) {
+    return ReceiveRange(data, count, count, received);
+}
+
+BOOL CSerialDevice::ReceiveAvailable(BYTE* data, DWORD minimum, DWORD capacity, DWORD* received) {
+    if (capacity < minimum) {
+        if (received != nullptr) {
+            *received = 0;
+        }
+        return FailSystem(EINVAL);
+    }
+    return ReceiveRange(data, minimum, capacity, received);
+}
+
+BOOL CSerialDevice::ReceiveRange(BYTE* data, DWORD count, DWORD capacity, DWORD* received) {
     if (received != nullptr) {
         *received = 0;
     }
@@ -104,13 +118,24 @@ BOOL CSerialDevice::Receive(BYTE* data, DWORD count, DWORD* received) {
         {
             std::lock_guard state(m_stateLock);
             const DWORD before = got;
-            const size_t fromLookAhead = std::min<size_t>(m_lookAhead.size(), count - got);
+            const size_t fromLookAhead = std::min<size_t>(m_lookAhead.size(), capacity - got);
             std::copy_n(m_lookAhead.begin(), fromLookAhead, data + got);
             m_lookAhead.erase(m_lookAhead.begin(),
                               m_lookAhead.begin() + static_cast<std::ptrdiff_t>(fromLookAhead));
             got += static_cast<DWORD>(fromLookAhead);
             if (m_closing) {
                 err = ECANCELED;
+            } else if (got < count && capacity - got >= kReadChunk) {
+                // The caller has room for a burst: the port's bytes go straight to it.
+                const long n = ReadAvailable(data + got, capacity - got);
+                if (n < 0) {
+                    err = static_cast<int>(-n);
+                } else if (n == 0 && hangUp) {
+                    err = EIO;
+                } else {
+                    NoteReceived(data + got, static_cast<size_t>(n));
+                    got += static_cast<DWORD>(n);
+                }
             } else if (got < count) {
                 // Read what the port holds in one go, not just what this call needs: at high
                 // line rates the frame reader asks for a few bytes at a time, and one system
@@ -125,7 +150,7 @@ BOOL CSerialDevice::Receive(BYTE* data, DWORD count, DWORD* received) {
                 } else {
                     const auto arrived = static_cast<size_t>(n);
                     NoteReceived(chunk, arrived);
-                    const size_t take = std::min<size_t>(arrived, count - got);
+                    const size_t take = std::min<size_t>(arrived, capacity - got);
                     std::copy_n(chunk, take, data + got);
                     m_lookAhead.insert(m_lookAhead.end(), chunk + take, chunk + arrived);
                     got += static_cast<DWORD>(take);
@@ -135,7 +160,7 @@ BOOL CSerialDevice::Receive(BYTE* data, DWORD count, DWORD* received) {
                 lastByte = Clock::now();
             }
         }
-        if (err != 0 || got == count) {
+        if (err != 0 || got >= count) {
             break;
         }
         const Clock::time_point now = Clock::now();
@@ -186,7 +211,7 @@ BOOL CSerialDevice::Receive(BYTE* data, DWORD count, DWORD* received) {
     if (err != 0) {
         return FailSystem(err);
     }
-    if (got == count) {
+    if (got >= count) {
         return TRUE;
     }
     return Fail(totalTimeout && m_useOverlapped ? SERIAL_ERR_TIMEOUT : SERIAL_ERR_COUNT);

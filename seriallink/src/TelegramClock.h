@@ -1,9 +1,7 @@
 #pragma once
 // Time stamps of received telegrams: the system clock is read once when a read begins and
-// the time until the header is complete is added from the monotonic clock, then turned into
-// local calendar time with millisecond resolution.
-
-#include "linkwell/Types.h"
+// the time until the read returned is added from the monotonic clock, so a stamp follows
+// the moment the bytes arrived even when the system clock moves in coarse steps.
 
 #include <chrono>
 
@@ -15,8 +13,12 @@ public:
         return ClockAnchor(std::chrono::system_clock::now(), std::chrono::steady_clock::now());
     }
 
-    // Local calendar time of (anchor system time + time elapsed since the anchor).
-    SYSTEMTIME stamp() const;
+    // Time elapsed since the anchor, from the monotonic clock.
+    std::chrono::steady_clock::duration elapsed() const;
+    // Anchor system time + `elapsed`, at full precision: cut to milliseconds once, later,
+    // a stamp is never more than 1 ms before the moment it marks.
+    std::chrono::system_clock::time_point
+    systemTimeAfter(std::chrono::steady_clock::duration elapsed) const;
 
 private:
     ClockAnchor(std::chrono::system_clock::time_point system,

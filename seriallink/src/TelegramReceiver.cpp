@@ -1,9 +1,12 @@
 #include "linkwell/TelegramReceiver.h"
 
-#include "TelegramClock.h"
+#include "LocalTimeCache.h"
+#include "ReadAhead.h"
 
+#include <algorithm>
 #include <chrono>
 #include <cstring>
+#include <utility>
 
 using TelegramStructure::BasicTelegram;
 
@@ -54,12 +57,9 @@ BOOL CTelegramReceiver::StartReceivingTelegrams(CNotifyTarget* window, DWORD buf
     m_telegramMessage = telegramMessage;
     m_errorMessage = errorMessage;
     m_stop = false;
-    m_bufferLimit = bufferLimit;
+    m_buffer.SetLimit(bufferLimit);
+    m_buffer.Clear();
     m_reopen.Stop();
-    {
-        std::lock_guard lock(m_bufferLock);
-        m_buffer.clear();
-    }
     m_thread = std::thread(&CTelegramReceiver::ThreadMain, this);
     m_running = true;
     return TRUE;
@@ -83,17 +83,12 @@ BOOL CTelegramReceiver::StopReceivingTelegrams(BOOL detach) {
     return TRUE;
 }
 
-BOOL CTelegramReceiver::IsReceiveingThreadRunning() const { return m_running ? TRUE : FALSE; }
+BOOL CTelegramReceiver::IsReceiveingThreadRunning() const {
+    return m_running ? TRUE : FALSE;
+}
 
 BOOL CTelegramReceiver::GetTelegramFromBuffer(BasicTelegram* out, UINT* count) {
-    std::lock_guard lock(m_bufferLock);
-    if (count)
-        *count = static_cast<UINT>(m_buffer.size());
-    if (m_buffer.empty())
-        return FALSE;
-    *out = m_buffer.front();
-    m_buffer.pop_front();
-    return TRUE;
+    return m_buffer.Take(out, count);
 }
 
 BOOL CTelegramReceiver::ReceiveTelegram(BasicTelegram* telegram) {
@@ -143,18 +138,24 @@ BOOL CTelegramReceiver::GetProcWindow(CNotifyTarget** window) {
 }
 
 BOOL CTelegramReceiver::ReadTelegram(BasicTelegram* t) {
-    const linkwell::ClockAnchor anchor = linkwell::ClockAnchor::now();
+    // Nothing is read ahead here: the caller may change the port before the next read.
+    linkwell::CReadAhead source(*m_device, 0);
+    linkwell::CLocalTimeCache times;
+    return ReadFrame(t, source, times);
+}
 
+BOOL CTelegramReceiver::ReadFrame(BasicTelegram* t, linkwell::CReadAhead& source,
+                                  linkwell::CLocalTimeCache& times) {
     BYTE header[kHeaderBytes] = {};
     DWORD got = 0;
-    if (!m_device->Receive(header, kHeaderBytes, &got)) {
+    if (!source.Read(header, kHeaderBytes, &got)) {
         if (got == 0 || got > kHeaderBytes) {
             t->m_errorCode = TelegramStructure::ERR_SYNC_TIMEOUT;
             return FALSE;
         }
         DWORD more = 0;
         const DWORD missing = kHeaderBytes - got;
-        const BOOL ok = m_device->Receive(header + got, missing, &more);
+        const BOOL ok = source.Read(header + got, missing, &more);
         if (!ok || got + more != kHeaderBytes) {
             t->m_errorCode = TelegramStructure::ERR_SYNC_TIMEOUT;
             return FALSE;
@@ -162,7 +163,8 @@ BOOL CTelegramReceiver::ReadTelegram(BasicTelegram* t) {
         got = kHeaderBytes;
     }
 
-    t->m_time = anchor.stamp();
+    // The moment the device call that completed the header returned.
+    t->m_time = times.ToLocal(source.ArrivedAt());
 
     BYTE* frame = t->m_serialTelegram;
     if (header[0] == TelegramStructure::SYNC_BYTE1 && header[1] == TelegramStructure::SYNC_BYTE2) {
@@ -172,7 +174,7 @@ BOOL CTelegramReceiver::ReadTelegram(BasicTelegram* t) {
             // The rest of the frame after the ORG: body and checksum, at most 30 bytes.
             const DWORD rest = static_cast<DWORD>(length - 1);
             DWORD restGot = 0;
-            if (m_device->Receive(frame + kHeaderBytes, rest, &restGot)) {
+            if (source.Read(frame + kHeaderBytes, rest, &restGot)) {
                 t->m_length = static_cast<BYTE>(restGot + 1);
                 t->m_errorCode = TelegramStructure::RESULT_OK;
             } else {
@@ -211,8 +213,43 @@ BOOL CTelegramReceiver::ReadTelegram(BasicTelegram* t) {
     return TRUE;
 }
 
+bool CTelegramReceiver::HoldsWholeFrame(const linkwell::CReadAhead& source) {
+    // The frame reader reads 4 bytes, then L - 1 more after a sync header with L > 0.
+    const DWORD held = source.HeldCount();
+    if (held < kHeaderBytes)
+        return false;
+    const BYTE* bytes = source.Held();
+    if (bytes[0] != TelegramStructure::SYNC_BYTE1 || bytes[1] != TelegramStructure::SYNC_BYTE2)
+        return true;
+    const DWORD length = bytes[2] & 0x1F;
+    return length == 0 || held >= length + 3;
+}
+
+void CTelegramReceiver::HandOver(std::vector<BasicTelegram>& batch) {
+    if (batch.empty())
+        return;
+    const CTelegramQueue::AppendResult handed = m_buffer.Append(batch);
+    if (handed.dropped > 0)
+        SetError(ERR_BUFFER_FULL);
+    // Accepted telegrams come first in a batch, so this is the order of a telegram-by-
+    // telegram hand-over. The target is read per notification: a detaching stop ends them.
+    for (std::size_t i = 0; i < handed.accepted; ++i) {
+        if (CNotifyTarget* window = m_window)
+            window->PostMessage(m_telegramMessage, 0, 0);
+    }
+    for (std::size_t i = 0; i < handed.dropped; ++i) {
+        if (CNotifyTarget* window = m_window)
+            window->PostMessage(m_errorMessage, TelegramStructure::ERR_BUFFER_OVERFLOW, 0);
+    }
+}
+
 void CTelegramReceiver::ThreadMain() {
-    using Clock = std::chrono::steady_clock;
+    std::vector<BasicTelegram> batch;
+    linkwell::CLocalTimeCache times;
+    linkwell::CReadAhead source(*m_device, linkwell::CReadAhead::DEFAULT_CAPACITY);
+    // What was read is handed over before the thread may wait on the device again.
+    source.SetBeforeDeviceRead([this, &batch] { HandOver(batch); });
+
     while (!m_stop) {
         // While the port is gone there is nothing to read: only the tries to reopen it.
         if (m_reopen.IsActive()) {
@@ -220,21 +257,9 @@ void CTelegramReceiver::ThreadMain() {
             continue;
         }
         BasicTelegram telegram;
-        const auto started = Clock::now();
-        ReadTelegram(&telegram);
-
+        ReadFrame(&telegram, source, times);
         if (telegram.m_errorCode != TelegramStructure::ERR_SYNC_TIMEOUT) {
-            std::lock_guard lock(m_bufferLock);
-            CNotifyTarget* window = m_window;
-            if (m_buffer.size() > m_bufferLimit) {
-                SetError(ERR_BUFFER_FULL);
-                if (window)
-                    window->PostMessage(m_errorMessage, TelegramStructure::ERR_BUFFER_OVERFLOW, 0);
-            } else {
-                m_buffer.push_back(telegram);
-                if (window)
-                    window->PostMessage(m_telegramMessage, 0, 0);
-            }
+            batch.push_back(std::move(telegram));
             continue;
         }
 
@@ -247,9 +272,18 @@ void CTelegramReceiver::ThreadMain() {
             ReconnectStep();
         else if (m_device->IsPortLost())
             WaitBeforeNextRead(std::max<DWORD>(m_device->GetReadTimeout(), 1));
-        else if (Clock::now() - started < std::chrono::milliseconds(1))
+        else if (source.LastDeviceWait() < std::chrono::milliseconds(1))
             WaitBeforeNextRead(1);
     }
+
+    // Frames that arrived in full before the stop are buffered like the others.
+    source.SetBeforeDeviceRead(nullptr);
+    while (HoldsWholeFrame(source)) {
+        BasicTelegram telegram;
+        ReadFrame(&telegram, source, times);
+        batch.push_back(std::move(telegram));
+    }
+    HandOver(batch);
 }
 
 void CTelegramReceiver::ReconnectStep() {
@@ -282,5 +316,6 @@ void CTelegramReceiver::PostLinkState(LinkState state) {
 
 void CTelegramReceiver::WaitBeforeNextRead(DWORD milliseconds) {
     std::unique_lock lock(m_stopLock);
-    m_stopSignal.wait_for(lock, std::chrono::milliseconds(milliseconds), [this] { return m_stop.load(); });
+    m_stopSignal.wait_for(lock, std::chrono::milliseconds(milliseconds),
+                          [this] { return m_stop.load(); });
 }

@@ -1,8 +1,11 @@
 #include "FakeDevice.h"
 
+#include <algorithm>
 #include <chrono>
 
-void CFakeDevice::Feed(const std::vector<BYTE>& bytes) { Feed(bytes.data(), bytes.size()); }
+void CFakeDevice::Feed(const std::vector<BYTE>& bytes) {
+    Feed(bytes.data(), bytes.size());
+}
 
 void CFakeDevice::Feed(const BYTE* bytes, size_t count) {
     {
@@ -97,6 +100,14 @@ BOOL CFakeDevice::Send(const BYTE* data, DWORD count) {
 }
 
 BOOL CFakeDevice::Receive(BYTE* data, DWORD count, DWORD* received) {
+    return ReceiveRange(data, count, count, received);
+}
+
+BOOL CFakeDevice::ReceiveAvailable(BYTE* data, DWORD minimum, DWORD capacity, DWORD* received) {
+    return ReceiveRange(data, minimum, std::max(minimum, capacity), received);
+}
+
+BOOL CFakeDevice::ReceiveRange(BYTE* data, DWORD count, DWORD capacity, DWORD* received) {
     std::unique_lock lock(m_lock);
     ++m_receiveCalls;
     for (const auto& [read, bytes] : m_scheduled) {
@@ -111,20 +122,24 @@ BOOL CFakeDevice::Receive(BYTE* data, DWORD count, DWORD* received) {
     m_arrived.wait_for(lock, std::chrono::milliseconds(m_readTimeout),
                        [&] { return m_lost || m_input.size() >= count; });
     DWORD n = 0;
-    while (n < count && !m_input.empty()) {
+    while (n < capacity && !m_input.empty()) {
         data[n++] = m_input.front();
         m_input.pop_front();
     }
     *received = n;
-    if (n != count) {
+    if (n < count) {
         SetError(m_lost ? ERR_PORT_GONE : ERR_TIMEOUT);
         return FALSE;
     }
     return TRUE;
 }
 
-BOOL CFakeDevice::IsFuncSupported(DWORD) { return FALSE; }
-BOOL CFakeDevice::CallFunction(DWORD, void*) { return FALSE; }
+BOOL CFakeDevice::IsFuncSupported(DWORD) {
+    return FALSE;
+}
+BOOL CFakeDevice::CallFunction(DWORD, void*) {
+    return FALSE;
+}
 
 BOOL CFakeDevice::IsDeviceOpen() {
     std::lock_guard lock(m_lock);

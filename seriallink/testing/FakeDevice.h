@@ -42,6 +42,8 @@ public:
     BOOL EnumPorts(CStringArray& ports) override;
     BOOL Send(const BYTE* data, DWORD count) override;
     BOOL Receive(BYTE* data, DWORD count, DWORD* received) override;
+    // Hands out up to `capacity` of the bytes fed, waiting only for the first `minimum`.
+    BOOL ReceiveAvailable(BYTE* data, DWORD minimum, DWORD capacity, DWORD* received) override;
     BOOL IsFuncSupported(DWORD id) override;
     BOOL CallFunction(DWORD id, void* args) override;
     BOOL IsDeviceOpen() override;
@@ -49,6 +51,8 @@ public:
     DWORD GetReadTimeout() override { return m_readTimeout; }
 
 private:
+    BOOL ReceiveRange(BYTE* data, DWORD count, DWORD capacity, DWORD* received);
+
     mutable std::mutex m_lock;
     std::condition_variable m_arrived;
     std::deque<BYTE> m_input;

@@ -4,6 +4,8 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <utility>
+
 using namespace TelegramStructure;
 using testing::ElementsAre;
 using testing::ElementsAreArray;
@@ -289,6 +291,29 @@ TEST(BasicTelegram, CopyKeepsErrorHolderRulesApart) {
     EXPECT_EQ(assigned.m_time.wMilliseconds, 999);
     EXPECT_THAT(assigned.m_dataBytes, ElementsAre(1, 2));
     EXPECT_EQ(assigned.GetError(), 609u) << "assignment keeps the target's holder";
+}
+
+TEST(BasicTelegram, MoveFollowsTheSameErrorHolderRules) {
+    ProbeTelegram source;
+    source.SetError(604);
+    source.m_typeName = "4BS";
+    source.m_dataBytes = {1, 2};
+    source.m_serialTelegram[7] = 0x42;
+    source.m_id = 0x123;
+
+    BasicTelegram moved(std::move(static_cast<BasicTelegram&>(source)));
+    EXPECT_EQ(moved.m_typeName, "4BS");
+    EXPECT_THAT(moved.m_dataBytes, ElementsAre(1, 2));
+    EXPECT_EQ(moved.m_serialTelegram[7], 0x42);
+    EXPECT_EQ(moved.GetError(), 604u) << "move construction carries the code";
+
+    ProbeTelegram assigned;
+    assigned.SetError(609);
+    static_cast<BasicTelegram&>(assigned) = std::move(moved);
+    EXPECT_EQ(assigned.m_typeName, "4BS");
+    EXPECT_THAT(assigned.m_dataBytes, ElementsAre(1, 2));
+    EXPECT_EQ(assigned.m_id, 0x123u);
+    EXPECT_EQ(assigned.GetError(), 609u) << "move assignment keeps the target's holder";
 }
 
 TEST(BasicTelegram, HandSetLengthNeverReachesPastTheFrame) {

@@ -58,24 +58,29 @@ enum ResultCode : DWORD {
 class LINKWELL_EXPORT BasicTelegram : public CErrorHandler {
 public:
     BYTE m_serialTelegram[SERIAL_TELEGRAM_SIZE];
-    BYTE m_length;  // L from the header
-    BYTE m_org;     // telegram type or command code
-    int m_kind;     // MessageKind
-    BOOL m_valid;   // checksum right (received) or frame built (sent)
+    BYTE m_length; // L from the header
+    BYTE m_org;    // telegram type or command code
+    int m_kind;    // MessageKind
+    BOOL m_valid;  // checksum right (received) or frame built (sent)
     std::string m_typeName;
     SYSTEMTIME m_time; // local time of reception
     DWORD m_errorCode; // ResultCode of the receive
     BYTE m_status;
-    std::int64_t m_data; // 4 or 6 data bytes as one big-endian number
-    DWORD m_id;          // sender ID (low 16 bits only for 6DT)
+    std::int64_t m_data;           // 4 or 6 data bytes as one big-endian number
+    DWORD m_id;                    // sender ID (low 16 bits only for 6DT)
     std::vector<BYTE> m_dataBytes; // data bytes of a radio telegram of another ORG
     BYTE m_dataCount;
     BYTE m_dataOffset;
 
     BasicTelegram();
     BasicTelegram(const BasicTelegram&) = default;
+    // Takes the type name and data bytes over instead of copying them; those two are then
+    // unspecified in `other`, which stays usable. Telegrams pass the receive buffer this way.
+    BasicTelegram(BasicTelegram&& other) noexcept;
     // Copies every telegram field; the target keeps its own error holder.
     BasicTelegram& operator=(const BasicTelegram& other);
+    // As the copy, but takes the text and data bytes over; the target keeps its error holder.
+    BasicTelegram& operator=(BasicTelegram&& other) noexcept;
     ~BasicTelegram() override;
 
     BOOL FormatErrorMsg(UINT code, std::string& text) override;

@@ -34,6 +34,13 @@ public:
     // Reads exactly `count` bytes within the read timeout. On a timeout returns FALSE with
     // the bytes that did arrive stored and counted in *received.
     virtual BOOL Receive(BYTE* data, DWORD count, DWORD* received) = 0;
+    // Reads at least `minimum` bytes, waiting for them as Receive(data, minimum) does, and
+    // up to `capacity` bytes (room at `data`, at least `minimum`) of what has already arrived
+    // besides, without waiting for more. TRUE with *received between minimum and capacity;
+    // on a failure as Receive. This lets a reader take a whole burst in one call. The
+    // default reads exactly `minimum` bytes; back ends that can see what has arrived
+    // override it.
+    virtual BOOL ReceiveAvailable(BYTE* data, DWORD minimum, DWORD capacity, DWORD* received);
     virtual BOOL IsFuncSupported(DWORD id) = 0;
     // Device-specific functions; `args` points to at least 32 bytes.
     virtual BOOL CallFunction(DWORD id, void* args) = 0;

@@ -88,6 +88,9 @@ public:
     BOOL Send(const BYTE* data, DWORD count) override;
     // `received` may be null when the caller does not need the count.
     BOOL Receive(BYTE* data, DWORD count, DWORD* received) override;
+    // Waits and times out as Receive(data, minimum) and then adds, up to `capacity`, what
+    // the port already holds, in one read of the port.
+    BOOL ReceiveAvailable(BYTE* data, DWORD minimum, DWORD capacity, DWORD* received) override;
     BOOL IsFuncSupported(DWORD id) override;
     BOOL CallFunction(DWORD id, void* args) override;
     BOOL IsDeviceOpen() override;
@@ -106,6 +109,8 @@ private:
     };
 
     BOOL Fail(UINT code);
+    // Receive and ReceiveAvailable: at least `count`, at most `capacity` bytes.
+    BOOL ReceiveRange(BYTE* data, DWORD count, DWORD capacity, DWORD* received);
     BOOL FailSystem(int err) { return Fail(SERIAL_ERR_SYSTEM + static_cast<UINT>(err)); }
     // Waits until `ch` is received (by this call or by a Receive running meanwhile).
     BOOL WaitForChar(BYTE ch, WORD timeoutMs);

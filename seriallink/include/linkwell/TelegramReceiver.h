@@ -6,24 +6,36 @@
 #include "linkwell/NotifyTarget.h"
 #include "linkwell/ParamList.h"
 #include "linkwell/ReopenSchedule.h"
+#include "linkwell/TelegramQueue.h"
 #include "linkwell/Types.h"
 #include "linkwell/linkwell_export.h"
 
 #include <atomic>
 #include <condition_variable>
-#include <deque>
 #include <mutex>
 #include <thread>
+#include <vector>
+
+namespace linkwell {
+class CReadAhead;
+class CLocalTimeCache;
+} // namespace linkwell
 
 // Turns a device's byte stream into telegrams: a frame reader, a receiving thread that
 // stores every telegram in a bounded first-in first-out buffer and notifies a target, and
 // the sending of a telegram's frame.
 //
 // Threads: all operations are called from one controlling thread (the user interface);
-// the receiving thread only reads the device, appends to the buffer under its lock and
-// posts to the notification target. GetTelegramFromBuffer and SendTelegram may be called
-// while the thread runs; a SendTelegram then waits at most for the device read in progress
-// (see CDeviceBase). The device is not owned and must outlive the receiver.
+// the receiving thread only reads the device, appends to the buffer and posts to the
+// notification target. GetTelegramFromBuffer and SendTelegram may be called while the
+// thread runs; a SendTelegram then waits at most for the device read in progress (see
+// CDeviceBase). The device is not owned and must outlive the receiver.
+//
+// Speed: the thread reads the device ahead of need (CDeviceBase::ReceiveAvailable), so a
+// burst of frames costs one device call, not two per frame. It hands the telegrams read
+// from one such call to the buffer together, in one lock, just before it asks the device
+// again; the notifications follow the hand-over, one per telegram as before. Reading
+// ahead stays inside the thread: a synchronous ReceiveTelegram reads only its own frame.
 class LINKWELL_EXPORT CTelegramReceiver : public CErrorHandler {
 public:
     enum ErrorCode : UINT {
@@ -54,12 +66,16 @@ public:
     BOOL StartReceivingTelegrams(CNotifyTarget* window, DWORD bufferLimit, UINT telegramMessage,
                                  UINT errorMessage);
     // Stops the thread; returns within one device read timeout. With `detach` no further
-    // notification is posted. The buffer keeps its telegrams. Fails with 502 when not running.
+    // notification is posted. The buffer keeps its telegrams, including those of frames the
+    // thread had already read ahead in full; bytes of a frame not yet complete are dropped.
+    // Fails with 502 when not running.
     BOOL StopReceivingTelegrams(BOOL detach);
     BOOL IsReceiveingThreadRunning() const;
 
     // Moves the oldest buffered telegram into *out (keeping out's error holder). *count, when
-    // given, receives the number buffered before the removal. FALSE when empty.
+    // given, receives the number buffered before the removal. FALSE when empty. Cheap enough
+    // to be called once per telegram: the lock shared with the thread is taken only when the
+    // telegrams fetched last time are used up (see CTelegramQueue).
     BOOL GetTelegramFromBuffer(TelegramStructure::BasicTelegram* out, UINT* count);
     // Reads one telegram synchronously; only while the thread is not running (501) and the
     // device is open (504). Returns the frame reader's result.
@@ -93,20 +109,25 @@ private:
     // next try or tries to reopen the port.
     void ReconnectStep();
     void PostLinkState(LinkState state);
+    // Passes the telegrams read so far to the buffer and posts their notifications.
+    void HandOver(std::vector<TelegramStructure::BasicTelegram>& batch);
+    // ReadTelegram on bytes served by `source`, stamped through `times`.
+    static BOOL ReadFrame(TelegramStructure::BasicTelegram* telegram, linkwell::CReadAhead& source,
+                          linkwell::CLocalTimeCache& times);
+    // TRUE when `source` holds every byte of the next frame, so reading it waits for nothing.
+    static bool HoldsWholeFrame(const linkwell::CReadAhead& source);
 
     CDeviceBase* m_device;
     std::atomic<CNotifyTarget*> m_window{nullptr};
     UINT m_telegramMessage = 0;
     UINT m_errorMessage = 0;
-    DWORD m_bufferLimit = 0;
 
     bool m_reconnect = false;
     UINT m_linkMessage = 0;
     CParamList* m_reopenParams = nullptr;
     CReopenSchedule m_reopen;
 
-    std::mutex m_bufferLock;
-    std::deque<TelegramStructure::BasicTelegram> m_buffer;
+    CTelegramQueue m_buffer;
 
     std::thread m_thread;
     std::atomic<bool> m_stop{false};

@@ -1,0 +1,186 @@
+// The receiving thread with a device that hands out whole bursts: frames read ahead are
+// decoded as one by one, handed to the buffer in batches under its limit, and notified.
+#include "FakeDevice.h"
+#include "RecordingTarget.h"
+#include "TelegramTestUtil.h"
+#include "linkwell/TelegramReceiver.h"
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <condition_variable>
+#include <mutex>
+#include <thread>
+#include <vector>
+
+using namespace TelegramStructure;
+
+namespace {
+
+constexpr UINT kTelegramMsg = 0x8004;
+constexpr UINT kErrorMsg = 0x8003;
+
+// A 4BS radio frame of sender `id`.
+std::vector<BYTE> FrameOf(DWORD id) {
+    return testutil::radioFrame(ORG_4BS,
+                                {0x00, 0x00, 0x00, 0x08, static_cast<BYTE>(id >> 24),
+                                 static_cast<BYTE>(id >> 16), static_cast<BYTE>(id >> 8),
+                                 static_cast<BYTE>(id)},
+                                0x00);
+}
+
+std::vector<BYTE> Burst(DWORD firstId, int frames) {
+    std::vector<BYTE> bytes;
+    for (int i = 0; i < frames; ++i) {
+        const std::vector<BYTE> f = FrameOf(firstId + static_cast<DWORD>(i));
+        bytes.insert(bytes.end(), f.begin(), f.end());
+    }
+    return bytes;
+}
+
+class ReceiveBatchTest : public testing::Test {
+protected:
+    void SetUp() override { device.Open("fake0", nullptr); }
+    void TearDown() override {
+        if (receiver.IsReceiveingThreadRunning())
+            receiver.StopReceivingTelegrams(TRUE);
+    }
+
+    std::vector<BasicTelegram> TakeAll() {
+        std::vector<BasicTelegram> out;
+        BasicTelegram t;
+        while (receiver.GetTelegramFromBuffer(&t, nullptr))
+            out.push_back(t);
+        return out;
+    }
+
+    CFakeDevice device{20};
+    CTelegramReceiver receiver{&device};
+    testutil::RecordingTarget target;
+};
+
+TEST_F(ReceiveBatchTest, ABurstCostsOneDeviceCallNotTwoPerFrame) {
+    device.Feed(Burst(1, 20));
+    ASSERT_EQ(receiver.StartReceivingTelegrams(&target, 100, kTelegramMsg, kErrorMsg), TRUE);
+    ASSERT_TRUE(target.waitFor(kTelegramMsg, 20));
+    // One call brought the burst; the thread may already wait in the next one.
+    EXPECT_LE(device.ReceiveCalls(), 2u);
+    const std::vector<BasicTelegram> got = TakeAll();
+    ASSERT_EQ(got.size(), 20u);
+    for (std::size_t i = 0; i < got.size(); ++i) {
+        EXPECT_EQ(got[i].m_errorCode, 600u);
+        EXPECT_EQ(got[i].m_id, 1 + i);
+    }
+}
+
+TEST_F(ReceiveBatchTest, BurstBeyondTheLimitKeepsLimitPlusOneAndReportsEachDrop) {
+    device.Feed(Burst(1, 10));
+    ASSERT_EQ(receiver.StartReceivingTelegrams(&target, 4, kTelegramMsg, kErrorMsg), TRUE);
+    ASSERT_TRUE(target.waitFor(kErrorMsg, 5));
+    receiver.StopReceivingTelegrams(FALSE);
+
+    // A telegram-by-telegram hand-over would post the same: five buffered, then five drops.
+    std::vector<UINT> order;
+    for (const testutil::PostedMessage& m : target.messages()) {
+        order.push_back(m.message);
+        EXPECT_EQ(m.wParam, m.message == kErrorMsg ? WPARAM{607} : WPARAM{0});
+    }
+    EXPECT_EQ(order, (std::vector<UINT>{kTelegramMsg, kTelegramMsg, kTelegramMsg, kTelegramMsg,
+                                        kTelegramMsg, kErrorMsg, kErrorMsg, kErrorMsg, kErrorMsg,
+                                        kErrorMsg}));
+    EXPECT_EQ(receiver.GetError(), 503u);
+    std::vector<DWORD> ids;
+    for (const BasicTelegram& t : TakeAll())
+        ids.push_back(t.m_id);
+    EXPECT_EQ(ids, (std::vector<DWORD>{1, 2, 3, 4, 5}));
+}
+
+TEST_F(ReceiveBatchTest, FaultyFramesInABurstAreReadAsOneByOne) {
+    std::vector<BYTE> stream = {0x00, 0x11, 0x22, 0x33}; // stray bytes: 602
+    const std::vector<BYTE> tail[] = {
+        {0xA5, 0x5A, 0x00, 0x05},                                                 // length 0: 601
+        FrameOf(7),                                                               // 600
+        {0xA5, 0x5A, 0x0B, 0x05, 0x30, 0, 0, 0, 0, 0x12, 0x34, 0x56, 0x30, 0x0D}, // 604
+        FrameOf(8),                                                               // 600
+    };
+    for (const auto& piece : tail)
+        stream.insert(stream.end(), piece.begin(), piece.end());
+    device.Feed(stream);
+    ASSERT_EQ(receiver.StartReceivingTelegrams(&target, 100, kTelegramMsg, kErrorMsg), TRUE);
+    ASSERT_TRUE(target.waitFor(kTelegramMsg, 5));
+    std::vector<DWORD> codes;
+    for (const BasicTelegram& t : TakeAll())
+        codes.push_back(t.m_errorCode);
+    EXPECT_EQ(codes, (std::vector<DWORD>{602, 601, 600, 604, 600}));
+}
+
+// Hands out its bytes only when the test opens the gate, so that the thread can be told to
+// stop while it holds a burst it has not decoded yet.
+class GatedDevice : public CFakeDevice {
+public:
+    using CFakeDevice::CFakeDevice;
+
+    BOOL ReceiveAvailable(BYTE* data, DWORD minimum, DWORD capacity, DWORD* received) override {
+        {
+            std::unique_lock lock(m_gateLock);
+            ++m_calls;
+            m_changed.notify_all();
+            m_changed.wait(lock, [&] { return m_open; });
+        }
+        return CFakeDevice::ReceiveAvailable(data, minimum, capacity, received);
+    }
+
+    void WaitForFirstCall() {
+        std::unique_lock lock(m_gateLock);
+        m_changed.wait(lock, [&] { return m_calls > 0; });
+    }
+    void OpenGate() {
+        std::lock_guard lock(m_gateLock);
+        m_open = true;
+        m_changed.notify_all();
+    }
+
+private:
+    std::mutex m_gateLock;
+    std::condition_variable m_changed;
+    int m_calls = 0;
+    bool m_open = false;
+};
+
+TEST(ReceiveBatchStopTest, FramesCompleteAtTheStopAreBufferedAndAPartialOneIsDropped) {
+    GatedDevice device(20);
+    device.Open("fake0", nullptr);
+    CTelegramReceiver receiver(&device);
+    testutil::RecordingTarget target;
+    std::vector<BYTE> bytes = Burst(1, 3);
+    const std::vector<BYTE> partial = FrameOf(4);
+    bytes.insert(bytes.end(), partial.begin(), partial.begin() + 6);
+    device.Feed(bytes);
+
+    ASSERT_EQ(receiver.StartReceivingTelegrams(&target, 100, kTelegramMsg, kErrorMsg), TRUE);
+    device.WaitForFirstCall();
+    std::thread stopper([&] { receiver.StopReceivingTelegrams(FALSE); });
+    // Let the stop be asked for while the burst is still at the gate.
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    device.OpenGate();
+    stopper.join();
+
+    EXPECT_FALSE(receiver.IsReceiveingThreadRunning());
+    EXPECT_EQ(target.count(kTelegramMsg), 3u);
+    std::vector<DWORD> ids;
+    BasicTelegram t;
+    while (receiver.GetTelegramFromBuffer(&t, nullptr))
+        ids.push_back(t.m_id);
+    EXPECT_EQ(ids, (std::vector<DWORD>{1, 2, 3}));
+}
+
+TEST_F(ReceiveBatchTest, SynchronousReadTakesOnlyItsOwnFrame) {
+    // A probe reads one telegram; the next port (or the next probe) must find the rest.
+    device.Feed(Burst(1, 3));
+    BasicTelegram t;
+    ASSERT_EQ(receiver.ReceiveTelegram(&t), TRUE);
+    EXPECT_EQ(t.m_id, 1u);
+    EXPECT_EQ(device.Pending(), 2 * FrameOf(2).size());
+}
+
+} // namespace

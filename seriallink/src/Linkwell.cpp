@@ -1,6 +1,7 @@
 #include "linkwell/Linkwell.h"
 
 #include "DeviceFactory.h"
+#include "linkwell/PortSchemes.h"
 
 #include <algorithm>
 #include <cctype>
@@ -20,6 +21,7 @@ void CLinkwell::ReleaseDevice() {
     // The receiver's thread reads the device: it has to go first.
     m_pReceiver.reset();
     m_pDevice.reset();
+    m_pSetAside.reset();
 }
 
 BOOL CLinkwell::FormatErrorMsg(UINT code, std::string& text) {
@@ -37,6 +39,7 @@ BOOL CLinkwell::InitDevice(const std::string& name) {
 
 BOOL CLinkwell::AttachDevice(std::unique_ptr<CDeviceBase> device) {
     ReleaseDevice();
+    m_schemeDeviceActive = false;
     if (!device)
         return FALSE;
     m_pDevice = std::move(device);
@@ -58,6 +61,23 @@ BOOL CLinkwell::EnumPorts(CStringArray& ports) {
     return m_pDevice ? m_pDevice->EnumPorts(ports) : FALSE;
 }
 BOOL CLinkwell::Open(const std::string& port, CParamList* params) {
+    // A port name of a registered scheme brings its own back end; the one chosen by device
+    // name waits aside and comes back with the next plain port name.
+    std::unique_ptr<CDeviceBase> own = linkwell::CreateDeviceForPort(port);
+    const bool schemePort = own != nullptr;
+    if (schemePort || m_schemeDeviceActive) {
+        m_pReceiver.reset();
+        if (schemePort) {
+            if (!m_schemeDeviceActive)
+                m_pSetAside = std::move(m_pDevice);
+            m_pDevice = std::move(own);
+        } else {
+            m_pDevice = std::move(m_pSetAside);
+        }
+        m_schemeDeviceActive = schemePort;
+        if (m_pDevice)
+            m_pReceiver = std::make_unique<CTelegramReceiver>(m_pDevice.get());
+    }
     return m_pDevice ? m_pDevice->Open(port, params) : FALSE;
 }
 BOOL CLinkwell::Close() { return m_pDevice ? m_pDevice->Close() : FALSE; }

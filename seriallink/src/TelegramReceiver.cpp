@@ -150,7 +150,8 @@ BOOL CTelegramReceiver::ReadTelegram(BasicTelegram* t) {
         got = kHeaderBytes;
     }
 
-    t->m_time = anchor.stamp();
+    SYSTEMTIME relayed;
+    t->m_time = m_device->GetRelayedFrameTime(&relayed) ? relayed : anchor.stamp();
 
     BYTE* frame = t->m_serialTelegram;
     if (header[0] == TelegramStructure::SYNC_BYTE1 && header[1] == TelegramStructure::SYNC_BYTE2) {

@@ -28,6 +28,28 @@ bool Expect(std::string_view text, size_t pos, char c) {
     return pos < text.size() && text[pos] == c;
 }
 
+// The UTC offset in force at the local time `fields`, in seconds.
+long UtcOffset(const std::tm& fields) {
+    std::tm asUtc = fields;
+    const std::time_t reading = timegm(&asUtc);
+    // First a guess from the offset in force now, checked by converting back: mktime reads
+    // the zone anew on every call, which costs more than all the rest of a payload.
+    std::tm check{};
+    const std::time_t now = std::time(nullptr);
+    if (localtime_r(&now, &check)) {
+        const std::time_t candidate = reading - check.tm_gmtoff;
+        if (localtime_r(&candidate, &check) && check.tm_year == fields.tm_year &&
+            check.tm_mon == fields.tm_mon && check.tm_mday == fields.tm_mday &&
+            check.tm_hour == fields.tm_hour && check.tm_min == fields.tm_min)
+            return check.tm_gmtoff;
+    }
+    // Near a change of daylight saving: the full conversion.
+    std::tm local = fields;
+    local.tm_isdst = -1;
+    const std::time_t instant = std::mktime(&local);
+    return instant == static_cast<std::time_t>(-1) ? 0 : static_cast<long>(reading - instant);
+}
+
 } // namespace
 
 std::string FormatIsoTime(const SYSTEMTIME& local) {
@@ -38,12 +60,7 @@ std::string FormatIsoTime(const SYSTEMTIME& local) {
     fields.tm_hour = local.wHour;
     fields.tm_min = local.wMinute;
     fields.tm_sec = local.wSecond;
-    fields.tm_isdst = -1;
-    std::tm asUtc = fields;
-    // The offset is what the local reading differs from the same reading taken as UTC.
-    const std::time_t instant = std::mktime(&fields);
-    const long offset =
-        instant == static_cast<std::time_t>(-1) ? 0 : static_cast<long>(timegm(&asUtc) - instant);
+    const long offset = UtcOffset(fields);
     const long minutes = (offset < 0 ? -offset : offset) / 60;
     char text[64];
     std::snprintf(text, sizeof text, "%04u-%02u-%02uT%02u:%02u:%02u.%03u%c%02ld:%02ld",

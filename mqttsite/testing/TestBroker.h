@@ -1,7 +1,7 @@
 #pragma once
-// A real broker for the tests: mosquitto started on 127.0.0.1 with its own configuration,
-// persistence and log in a temporary folder, on a free port that stays the same across
-// Stop and Start (so that clients reconnect to it).
+// A real broker for the tests and benchmarks: mosquitto started on 127.0.0.1 with its own
+// configuration, persistence and log in a temporary folder, on a free port that stays the same
+// across Stop and Start (so that clients reconnect to it).
 
 #include <string>
 #include <vector>
@@ -36,6 +36,8 @@ public:
     void Stop();
 
     int Port() const { return m_port; }
+    // The broker's process id while it runs, else -1.
+    pid_t Pid() const { return m_pid; }
     const std::string& Folder() const { return m_folder; }
     std::string Url(const std::string& site, bool tls = false,
                     const std::string& host = "127.0.0.1") const;
@@ -53,7 +55,7 @@ private:
 // Runs a program (argument vector, no shell) to its end; its exit code, -1 when it could not
 // run.
 int RunProgram(const std::vector<std::string>& arguments);
-// A new temporary folder (removed by the caller's TempFolder, or left for inspection).
+// A new temporary folder; the caller removes it.
 std::string MakeTempFolder();
 
 } // namespace sitetest

@@ -206,11 +206,13 @@ void CSitePublisher::OnDisconnect(bool expected) {
 }
 
 void CSitePublisher::OnPublished(int messageId) {
+    bool allDelivered = false;
     {
         std::lock_guard<std::mutex> guard(m_lock);
-        m_waitingTelegrams.erase(messageId);
+        allDelivered = m_waitingTelegrams.erase(messageId) > 0 && m_waitingTelegrams.empty();
     }
-    m_changed.notify_all();
+    if (allDelivered)
+        m_changed.notify_all();
 }
 
 void CSitePublisher::OnMessage(std::string_view, std::string_view) {}

@@ -98,6 +98,8 @@ private:
     CMosquittoClient m_client;
 
     mutable std::mutex m_lock; // guards everything below
+    // Signalled when the last waiting telegram was acknowledged, and on stopping: not per
+    // acknowledgement, which would wake the waiters tens of thousands of times a second.
     mutable std::condition_variable m_changed;
     std::unordered_set<int> m_waitingTelegrams; // message ids not yet acknowledged
     std::map<DWORD, site::SenderCount> m_senders;

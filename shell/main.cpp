@@ -4,6 +4,8 @@
 #include "shell/CorvaneApp.h"
 #include "shell/VersionInfo.h"
 
+#include "SitePortScheme.h"
+
 #include <QApplication>
 
 #include <iostream>
@@ -38,6 +40,9 @@ int main(int argc, char** argv) {
         std::cerr << "corvane: " << parsed.error << "\nTry 'corvane --help'.\n";
         return 2;
     }
+
+    // A site on a message broker opens by its address as a port name (mqtt://host:port/site).
+    mqttsite::RegisterSitePortScheme();
 
     CCorvaneApp corvane(parsed.options);
     return corvane.Run();

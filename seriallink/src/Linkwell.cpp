@@ -1,6 +1,7 @@
 #include "linkwell/Linkwell.h"
 
 #include "DeviceFactory.h"
+#include "linkwell/PortSchemes.h"
 
 #include <algorithm>
 #include <cctype>
@@ -21,6 +22,7 @@ void CLinkwell::ReleaseDevice() {
     m_pReceiver.reset();
     m_pDevice.reset();
     m_reopenParams.reset();
+    m_pSetAside.reset();
 }
 
 BOOL CLinkwell::FormatErrorMsg(UINT code, std::string& text) {
@@ -38,6 +40,7 @@ BOOL CLinkwell::InitDevice(const std::string& name) {
 
 BOOL CLinkwell::AttachDevice(std::unique_ptr<CDeviceBase> device) {
     ReleaseDevice();
+    m_schemeDeviceActive = false;
     if (!device)
         return FALSE;
     m_pDevice = std::move(device);
@@ -94,6 +97,23 @@ void CopyParamValues(const CParamList& from, CParamList& to) {
 } // namespace
 
 BOOL CLinkwell::Open(const std::string& port, CParamList* params) {
+    // A port name of a registered scheme brings its own back end; the one chosen by device
+    // name waits aside and comes back with the next plain port name.
+    std::unique_ptr<CDeviceBase> own = linkwell::CreateDeviceForPort(port);
+    const bool schemePort = own != nullptr;
+    if (schemePort || m_schemeDeviceActive) {
+        m_pReceiver.reset();
+        if (schemePort) {
+            if (!m_schemeDeviceActive)
+                m_pSetAside = std::move(m_pDevice);
+            m_pDevice = std::move(own);
+        } else {
+            m_pDevice = std::move(m_pSetAside);
+        }
+        m_schemeDeviceActive = schemePort;
+        if (m_pDevice)
+            m_pReceiver = std::make_unique<CTelegramReceiver>(m_pDevice.get());
+    }
     if (!m_pDevice || !m_pDevice->Open(port, params))
         return FALSE;
     // The receiving thread may reopen the port later, long after the caller's list is gone.

@@ -163,8 +163,11 @@ BOOL CTelegramReceiver::ReadFrame(BasicTelegram* t, linkwell::CReadAhead& source
         got = kHeaderBytes;
     }
 
-    // The moment the device call that completed the header returned.
-    t->m_time = times.ToLocal(source.ArrivedAt());
+    // A back end that relays the frames of another receiver knows when that one heard the
+    // frame; otherwise the moment the device call that completed the header returned.
+    SYSTEMTIME relayed;
+    t->m_time = m_device->GetRelayedFrameTime(&relayed) ? relayed
+                                                        : times.ToLocal(source.ArrivedAt());
 
     BYTE* frame = t->m_serialTelegram;
     if (header[0] == TelegramStructure::SYNC_BYTE1 && header[1] == TelegramStructure::SYNC_BYTE2) {

@@ -53,6 +53,16 @@ public:
     // The read timeout of the open port in milliseconds (how long Receive may block).
     virtual DWORD GetReadTimeout() { return 0; }
 
+    // For back ends that relay frames heard elsewhere (a receiver on a message broker): the
+    // time that receiver stamped on the frame whose first bytes the last Receive delivered,
+    // as local time. The receiving thread keeps it instead of its own reading time. FALSE
+    // (the default) when the back end has no such time. Such a back end keeps the default
+    // ReceiveAvailable (no read-ahead), so that the last Receive is the current frame's.
+    virtual BOOL GetRelayedFrameTime(SYSTEMTIME* time) {
+        (void)time;
+        return FALSE;
+    }
+
     // The port name last given to Open.
     std::string m_portName;
 };

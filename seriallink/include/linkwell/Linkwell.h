@@ -46,6 +46,9 @@ public:
 
     BOOL EnumParam(CParamList* params);
     BOOL EnumPorts(CStringArray& ports);
+    // Opens `port` on the chosen back end; a port name of a registered scheme (see
+    // PortSchemes.h) switches to that scheme's back end first, and a plain name afterwards
+    // switches back. Called with the receiving thread stopped, as Open always is.
     BOOL Open(const std::string& port, CParamList* params);
     BOOL Close();
     BOOL IsDeviceOpen();
@@ -84,4 +87,7 @@ private:
     UINT m_linkMessage = 0;
     // The values of the last successful Open, for reopening the same port.
     std::unique_ptr<CParamList> m_reopenParams;
+    // The back end chosen by name while a port scheme's own back end is in use.
+    std::unique_ptr<CDeviceBase> m_pSetAside;
+    bool m_schemeDeviceActive = false;
 };

@@ -112,8 +112,8 @@ private:
     // Passes the telegrams read so far to the buffer and posts their notifications.
     void HandOver(std::vector<TelegramStructure::BasicTelegram>& batch);
     // ReadTelegram on bytes served by `source`, stamped through `times`.
-    static BOOL ReadFrame(TelegramStructure::BasicTelegram* telegram, linkwell::CReadAhead& source,
-                          linkwell::CLocalTimeCache& times);
+    BOOL ReadFrame(TelegramStructure::BasicTelegram* telegram, linkwell::CReadAhead& source,
+                   linkwell::CLocalTimeCache& times);
     // TRUE when `source` holds every byte of the next frame, so reading it waits for nothing.
     static bool HoldsWholeFrame(const linkwell::CReadAhead& source);
 

@@ -1,0 +1,182 @@
+#include "TestBroker.h"
+
+#include <cerrno>
+#include <chrono>
+#include <csignal>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <thread>
+
+#include <arpa/inet.h>
+#include <fcntl.h>
+#include <netinet/in.h>
+#include <pwd.h>
+#include <spawn.h>
+#include <sys/socket.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+extern char** environ;
+
+namespace sitetest {
+namespace {
+
+constexpr const char* kBrokerProgram = "/usr/sbin/mosquitto";
+
+int FreePort() {
+    const int fd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    socklen_t size = sizeof address;
+    int port = 0;
+    if (::bind(fd, reinterpret_cast<sockaddr*>(&address), size) == 0 &&
+        ::getsockname(fd, reinterpret_cast<sockaddr*>(&address), &size) == 0)
+        port = ntohs(address.sin_port);
+    ::close(fd);
+    return port;
+}
+
+bool Accepts(int port) {
+    const int fd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_port = htons(static_cast<uint16_t>(port));
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    const bool ok = ::connect(fd, reinterpret_cast<sockaddr*>(&address), sizeof address) == 0;
+    ::close(fd);
+    return ok;
+}
+
+pid_t Spawn(const std::vector<std::string>& arguments, const std::string& output) {
+    std::vector<char*> argv;
+    std::vector<std::string> copies = arguments;
+    for (std::string& argument : copies)
+        argv.push_back(argument.data());
+    argv.push_back(nullptr);
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
+    posix_spawn_file_actions_addopen(&actions, 1, output.c_str(), O_WRONLY | O_CREAT | O_APPEND,
+                                     0600);
+    posix_spawn_file_actions_adddup2(&actions, 1, 2);
+    pid_t pid = -1;
+    if (posix_spawn(&pid, argv[0], &actions, nullptr, argv.data(), environ) != 0)
+        pid = -1;
+    posix_spawn_file_actions_destroy(&actions);
+    return pid;
+}
+
+} // namespace
+
+std::string MakeTempFolder() {
+    std::string pattern = (std::filesystem::temp_directory_path() / "corvane-site-XXXXXX").string();
+    if (!::mkdtemp(pattern.data()))
+        return {};
+    return pattern;
+}
+
+int RunProgram(const std::vector<std::string>& arguments) {
+    const pid_t pid = Spawn(arguments, "/dev/null");
+    if (pid < 0)
+        return -1;
+    int status = 0;
+    while (::waitpid(pid, &status, 0) < 0 && errno == EINTR) {
+    }
+    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
+
+TestBroker::TestBroker() : TestBroker(Options()) {}
+
+TestBroker::TestBroker(Options options)
+    : m_options(std::move(options)), m_folder(MakeTempFolder()), m_port(FreePort()) {}
+
+TestBroker::~TestBroker() {
+    Stop();
+    std::error_code ignored;
+    std::filesystem::remove_all(m_folder, ignored);
+}
+
+std::string TestBroker::Url(const std::string& site, bool tls, const std::string& host) const {
+    return std::string(tls ? "mqtts://" : "mqtt://") + host + ":" + std::to_string(m_port) + "/" +
+           site;
+}
+
+bool TestBroker::WriteConfiguration() {
+    std::ofstream config(m_folder + "/mosquitto.conf");
+    // Run as whoever runs the tests (as root the broker would switch to its own user, which
+    // cannot write the temporary folder).
+    const passwd* user = ::getpwuid(::getuid());
+    config << "user " << (user ? user->pw_name : "root") << "\n"
+           << "persistence true\n"
+           << "persistence_location " << m_folder << "/\n"
+           << "log_dest file " << m_folder << "/broker.log\n"
+           << "log_type all\n"
+           // Room for every test's backlog of a subscriber that is away.
+           << "max_queued_messages 1000000\n"
+           << "max_inflight_messages 1000\n"
+           << "per_listener_settings false\n"
+           << "listener " << m_port << " 127.0.0.1\n";
+    if (!m_options.certFile.empty())
+        config << "cafile " << m_options.caFile << "\n"
+               << "certfile " << m_options.certFile << "\n"
+               << "keyfile " << m_options.keyFile << "\n";
+    if (m_options.anonymous) {
+        config << "allow_anonymous true\n";
+    } else {
+        const std::string passwords = m_folder + "/passwords";
+        std::ofstream(passwords).close();
+        if (RunProgram({"/usr/bin/mosquitto_passwd", "-b", passwords, m_options.username,
+                        m_options.password}) != 0)
+            return false;
+        config << "allow_anonymous false\n"
+               << "password_file " << passwords << "\n";
+    }
+    return static_cast<bool>(config);
+}
+
+bool TestBroker::Start() {
+    if (m_pid > 0)
+        return true;
+    if (m_folder.empty() || m_port == 0 || !WriteConfiguration())
+        return false;
+    m_pid = Spawn({kBrokerProgram, "-c", m_folder + "/mosquitto.conf"}, m_folder + "/output.log");
+    if (m_pid < 0)
+        return false;
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+    while (std::chrono::steady_clock::now() < deadline) {
+        if (Accepts(m_port))
+            return true;
+        int status = 0;
+        if (::waitpid(m_pid, &status, WNOHANG) == m_pid) {
+            m_pid = -1;
+            return false;
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+    Stop();
+    return false;
+}
+
+void TestBroker::Stop() {
+    if (m_pid <= 0)
+        return;
+    ::kill(m_pid, SIGTERM);
+    int status = 0;
+    while (::waitpid(m_pid, &status, 0) < 0 && errno == EINTR) {
+    }
+    m_pid = -1;
+}
+
+std::string TestBroker::Log() const {
+    std::stringstream text;
+    for (const char* name : {"/output.log", "/broker.log"}) {
+        std::ifstream file(m_folder + name);
+        text << file.rdbuf();
+    }
+    return text.str();
+}
+
+} // namespace sitetest

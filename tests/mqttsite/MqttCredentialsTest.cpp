@@ -1,0 +1,74 @@
+#include "MqttCredentials.h"
+#include "TestBroker.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+
+#include <sys/stat.h>
+
+namespace {
+
+using mqttsite::CMqttCredentials;
+
+class MqttCredentialsTest : public ::testing::Test {
+protected:
+    void TearDown() override {
+        std::error_code ignored;
+        std::filesystem::remove_all(folder, ignored);
+        ::unsetenv("CORVANE_MQTT_USERNAME");
+        ::unsetenv("CORVANE_MQTT_PASSWORD");
+    }
+    std::string Write(const std::string& text, mode_t mode) {
+        const std::string path = folder + "/credentials";
+        std::ofstream(path) << text;
+        ::chmod(path.c_str(), mode);
+        return path;
+    }
+    std::string folder = sitetest::MakeTempFolder();
+};
+
+TEST_F(MqttCredentialsTest, AFileOnlyItsOwnerReadsGivesUserAndPassword) {
+    for (const char* text : {"site-user\ns3cret\n", "site-user\r\ns3cret", "site-user\ns3cret"}) {
+        std::string error;
+        const auto credentials = CMqttCredentials::FromFile(Write(text, 0600), &error);
+        ASSERT_TRUE(credentials) << error;
+        EXPECT_EQ(credentials->username, "site-user");
+        EXPECT_EQ(credentials->password, "s3cret");
+    }
+}
+
+TEST_F(MqttCredentialsTest, AFileOthersMayReadIsRefusedWithoutShowingItsContent) {
+    for (const mode_t mode : {0640, 0604, 0644, 0666}) {
+        std::string error;
+        const std::string path = Write("site-user\ns3cret\n", mode);
+        EXPECT_FALSE(CMqttCredentials::FromFile(path, &error)) << std::oct << mode;
+        EXPECT_NE(error.find("may be read by other users"), std::string::npos) << error;
+        EXPECT_NE(error.find("chmod 600"), std::string::npos) << error;
+        EXPECT_EQ(error.find("s3cret"), std::string::npos) << error;
+    }
+}
+
+TEST_F(MqttCredentialsTest, MissingOrEmptyFilesAreRefused) {
+    std::string error;
+    EXPECT_FALSE(CMqttCredentials::FromFile(folder + "/none", &error));
+    EXPECT_NE(error.find("cannot open"), std::string::npos) << error;
+    EXPECT_FALSE(CMqttCredentials::FromFile(Write("\ns3cret\n", 0600), &error));
+    EXPECT_NE(error.find("no user name"), std::string::npos) << error;
+    EXPECT_FALSE(CMqttCredentials::FromFile(folder, &error));
+}
+
+TEST_F(MqttCredentialsTest, TheEnvironmentMayGiveThem) {
+    ::unsetenv("CORVANE_MQTT_USERNAME");
+    EXPECT_FALSE(CMqttCredentials::FromEnvironment());
+    ::setenv("CORVANE_MQTT_USERNAME", "env-user", 1);
+    ::setenv("CORVANE_MQTT_PASSWORD", "env-pass", 1);
+    const auto credentials = CMqttCredentials::FromEnvironment();
+    ASSERT_TRUE(credentials);
+    EXPECT_EQ(credentials->username, "env-user");
+    EXPECT_EQ(credentials->password, "env-pass");
+}
+
+} // namespace

@@ -1,0 +1,206 @@
+// Credentials and TLS against a real broker that asks for them.
+
+#include "MqttCredentials.h"
+#include "SiteCollector.h"
+#include "SitePublisher.h"
+#include "SiteSubscriber.h"
+#include "TestBroker.h"
+#include "../sitepayload/SiteTestTelegrams.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <thread>
+
+#include <sys/stat.h>
+
+namespace {
+
+using mqttsite::CSitePublisher;
+using mqttsite::CSiteSubscriber;
+using sitetest::Eventually;
+using sitetest::SiteCollector;
+using sitetest::TestBroker;
+
+constexpr const char* kPassword = "Pa55-word-for-the-site";
+
+TelegramStructure::BasicTelegram OneTelegram() {
+    return sitetest::Sensor(0x0180A1B2, 7, sitetest::Time(2026, 5, 6, 7, 8, 9, 10));
+}
+
+TestBroker::Options WithPassword() {
+    TestBroker::Options options;
+    options.anonymous = false;
+    options.username = "site-user";
+    options.password = kPassword;
+    return options;
+}
+
+class SiteCredentialsTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        sitetest::UseTimeZone();
+        ASSERT_TRUE(broker.Start()) << broker.Log();
+    }
+    void TearDown() override {
+        ::unsetenv("CORVANE_MQTT_USERNAME");
+        ::unsetenv("CORVANE_MQTT_PASSWORD");
+        sitetest::UseTimeZone("UTC0");
+    }
+
+    TestBroker broker{WithPassword()};
+};
+
+TEST_F(SiteCredentialsTest, AFileAndTheEnvironmentBothLetReceiversAndViewersIn) {
+    const std::string file = broker.Folder() + "/site.credentials";
+    std::ofstream(file) << "site-user\n" << kPassword << "\n";
+    ::chmod(file.c_str(), 0600);
+    std::string error;
+    mqttsite::PublisherOptions options;
+    options.connection = sitetest::Connection(broker, "secure");
+    options.connection.credentials = mqttsite::CMqttCredentials::FromFile(file, &error);
+    ASSERT_TRUE(options.connection.credentials) << error;
+    options.receiver = "gate";
+    sitetest::LogLines log;
+    CSitePublisher publisher(options, log.Sink());
+
+    ::setenv("CORVANE_MQTT_USERNAME", "site-user", 1);
+    ::setenv("CORVANE_MQTT_PASSWORD", kPassword, 1);
+    SiteCollector collector;
+    CSiteSubscriber subscriber(collector.Handlers());
+    mqttsite::ConnectionOptions viewer = sitetest::Connection(broker, "secure", "viewer");
+    viewer.credentials = mqttsite::CMqttCredentials::FromEnvironment();
+    ASSERT_TRUE(subscriber.Start(viewer, &error)) << error;
+    ASSERT_TRUE(Eventually([&] { return subscriber.Counters().connected; })) << broker.Log();
+
+    ASSERT_TRUE(publisher.Start(&error)) << error;
+    ASSERT_TRUE(Eventually([&] { return publisher.Counters().connected; })) << broker.Log();
+    publisher.Publish(OneTelegram());
+    ASSERT_TRUE(collector.WaitUntil([](const SiteCollector& c) { return !c.Telegrams().empty(); }));
+    for (const std::string& line : log.Lines())
+        EXPECT_EQ(line.find(kPassword), std::string::npos) << line;
+}
+
+TEST_F(SiteCredentialsTest, AWrongPasswordIsRefusedOnceInTheLogAndNeverShown) {
+    mqttsite::PublisherOptions options;
+    options.connection = sitetest::Connection(broker, "secure");
+    options.connection.credentials = mqttsite::Credentials{"site-user", "not-the-password"};
+    options.receiver = "gate";
+    sitetest::LogLines log;
+    CSitePublisher publisher(options, log.Sink());
+    std::string error;
+    ASSERT_TRUE(publisher.Start(&error)) << error;
+    // The library keeps trying once a second; the refusal is logged once.
+    std::this_thread::sleep_for(std::chrono::milliseconds(2500));
+    EXPECT_FALSE(publisher.Counters().connected);
+    EXPECT_EQ(log.CountContaining("the broker refused the connection"), 1u);
+    for (const std::string& line : log.Lines())
+        EXPECT_EQ(line.find("not-the-password"), std::string::npos) << line;
+}
+
+// A certificate authority and a broker certificate for the host name "localhost" only.
+class SiteTlsTest : public ::testing::Test {
+protected:
+    static std::string MakeAuthority(const std::string& folder, const std::string& name) {
+        const std::string key = folder + "/" + name + ".key";
+        const std::string certificate = folder + "/" + name + ".crt";
+        const int rc = sitetest::RunProgram(
+            {"/usr/bin/openssl", "req", "-x509", "-newkey", "ec", "-pkeyopt",
+             "ec_paramgen_curve:prime256v1", "-nodes", "-keyout", key, "-out", certificate,
+             "-days", "2", "-subj", "/CN=" + name});
+        return rc == 0 ? certificate : std::string();
+    }
+
+    void SetUp() override {
+        sitetest::UseTimeZone();
+        ASSERT_FALSE(folder.empty());
+        caFile = MakeAuthority(folder, "site-ca");
+        otherCaFile = MakeAuthority(folder, "other-ca");
+        ASSERT_FALSE(caFile.empty());
+        ASSERT_FALSE(otherCaFile.empty());
+        std::ofstream(folder + "/names.cnf") << "subjectAltName=DNS:localhost\n";
+        ASSERT_EQ(sitetest::RunProgram({"/usr/bin/openssl", "req", "-newkey", "ec", "-pkeyopt",
+                                        "ec_paramgen_curve:prime256v1", "-nodes", "-keyout",
+                                        folder + "/broker.key", "-out", folder + "/broker.csr",
+                                        "-subj", "/CN=localhost"}),
+                  0);
+        ASSERT_EQ(sitetest::RunProgram({"/usr/bin/openssl", "x509", "-req", "-in",
+                                        folder + "/broker.csr", "-CA", caFile, "-CAkey",
+                                        folder + "/site-ca.key", "-CAcreateserial", "-out",
+                                        folder + "/broker.crt", "-days", "2", "-extfile",
+                                        folder + "/names.cnf"}),
+                  0);
+        TestBroker::Options options;
+        options.caFile = caFile;
+        options.certFile = folder + "/broker.crt";
+        options.keyFile = folder + "/broker.key";
+        broker = std::make_unique<TestBroker>(options);
+        ASSERT_TRUE(broker->Start()) << broker->Log();
+    }
+    void TearDown() override {
+        broker.reset();
+        std::error_code ignored;
+        std::filesystem::remove_all(folder, ignored);
+        sitetest::UseTimeZone("UTC0");
+    }
+
+    mqttsite::ConnectionOptions Tls(const std::string& host, const std::string& authority) {
+        mqttsite::ConnectionOptions options = sitetest::Connection(*broker, "secure");
+        options.address.tls = true;
+        options.address.host = host;
+        options.caFile = authority;
+        return options;
+    }
+
+    std::string folder = sitetest::MakeTempFolder();
+    std::string caFile;
+    std::string otherCaFile;
+    std::unique_ptr<TestBroker> broker;
+};
+
+TEST_F(SiteTlsTest, TelegramsTravelEncryptedToAViewerThatTrustsTheBroker) {
+    SiteCollector collector;
+    CSiteSubscriber subscriber(collector.Handlers());
+    std::string error;
+    mqttsite::ConnectionOptions viewer = Tls("localhost", caFile);
+    viewer.clientId = "viewer";
+    ASSERT_TRUE(subscriber.Start(viewer, &error)) << error;
+    ASSERT_TRUE(Eventually([&] { return subscriber.Counters().connected; })) << broker->Log();
+
+    mqttsite::PublisherOptions options;
+    options.connection = Tls("localhost", caFile);
+    options.receiver = "gate";
+    CSitePublisher publisher(options, {});
+    ASSERT_TRUE(publisher.Start(&error)) << error;
+    ASSERT_TRUE(Eventually([&] { return publisher.Counters().connected; })) << broker->Log();
+    publisher.Publish(OneTelegram());
+    ASSERT_TRUE(collector.WaitUntil([](const SiteCollector& c) { return !c.Telegrams().empty(); }));
+}
+
+TEST_F(SiteTlsTest, AnUntrustedCertificateOrAnotherHostNameIsNeverAccepted) {
+    const struct {
+        const char* host;
+        bool trusted;
+    } cases[] = {
+        {"localhost", false},  // signed by an authority we do not trust
+        {"127.0.0.1", true},   // trusted, but issued for another name
+    };
+    for (const auto& c : cases) {
+        SiteCollector collector;
+        CSiteSubscriber subscriber(collector.Handlers());
+        std::string error;
+        // The handshake may already fail while starting, with the reason; or later, in the
+        // background, and the connection never comes up.
+        if (!subscriber.Start(Tls(c.host, c.trusted ? caFile : otherCaFile), &error)) {
+            EXPECT_NE(error.find("TLS"), std::string::npos) << error;
+            continue;
+        }
+        EXPECT_FALSE(Eventually([&] { return subscriber.Counters().connected; },
+                                std::chrono::milliseconds(2500)))
+            << c.host;
+        subscriber.Stop();
+    }
+}
+
+} // namespace

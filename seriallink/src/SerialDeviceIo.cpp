@@ -3,6 +3,7 @@
 // purge or Close can end them and a vanished port ends them at once.
 #include "linkwell/SerialDevice.h"
 
+#include "IoDeadline.h"
 #include "SerialEvents.h"
 
 #include <algorithm>
@@ -16,24 +17,10 @@
 
 namespace {
 
-using Clock = std::chrono::steady_clock;
+using Clock = linkwell::IoClock;
+using linkwell::IoDeadline;
+using linkwell::PollTimeoutUntil;
 using std::chrono::milliseconds;
-
-Clock::time_point Deadline(Clock::time_point start, DWORD constant, DWORD multiplier, DWORD count) {
-    const auto total = static_cast<std::uint64_t>(constant) +
-                       static_cast<std::uint64_t>(multiplier) * static_cast<std::uint64_t>(count);
-    return start + milliseconds(static_cast<milliseconds::rep>(total));
-}
-
-// poll() timeout for the time left until `until`, rounded up so that a wait never ends
-// just before its deadline and then spins.
-int PollTimeout(Clock::time_point until, Clock::time_point now) {
-    if (until <= now) {
-        return 0;
-    }
-    const auto left = std::chrono::ceil<milliseconds>(until - now).count();
-    return static_cast<int>(std::min<decltype(left)>(left, INT_MAX));
-}
 
 constexpr short kHangUp = POLLHUP | POLLERR;
 
@@ -98,7 +85,7 @@ BOOL CSerialDevice::ReceiveRange(BYTE* data, DWORD count, DWORD capacity, DWORD*
         return FailSystem(EINVAL);
     }
     const Clock::time_point totalEnd =
-        Deadline(Clock::now(), m_timeouts.readConstant, m_timeouts.readMultiplier, count);
+        IoDeadline(Clock::now(), m_timeouts.readConstant, m_timeouts.readMultiplier, count);
     const milliseconds interval{m_timeouts.readInterval};
     {
         std::lock_guard state(m_stateLock);
@@ -177,7 +164,7 @@ BOOL CSerialDevice::ReceiveRange(BYTE* data, DWORD count, DWORD capacity, DWORD*
             until = std::min(until, gapEnd);
         }
         pollfd fds[2] = {{fd, POLLIN, 0}, {m_readEvent, POLLIN, 0}};
-        if (poll(fds, 2, PollTimeout(until, now)) < 0) {
+        if (poll(fds, 2, PollTimeoutUntil(until, now)) < 0) {
             if (errno == EINTR) {
                 continue;
             }
@@ -230,7 +217,7 @@ BOOL CSerialDevice::Send(const BYTE* data, DWORD count) {
         return FailSystem(EINVAL);
     }
     const Clock::time_point deadline =
-        Deadline(Clock::now(), m_timeouts.writeConstant, m_timeouts.writeMultiplier, count);
+        IoDeadline(Clock::now(), m_timeouts.writeConstant, m_timeouts.writeMultiplier, count);
     {
         std::lock_guard state(m_stateLock);
         if (m_closing) {
@@ -266,7 +253,7 @@ BOOL CSerialDevice::Send(const BYTE* data, DWORD count) {
             break;
         }
         pollfd fds[2] = {{fd, POLLOUT, 0}, {m_writeEvent, POLLIN, 0}};
-        if (poll(fds, 2, PollTimeout(deadline, now)) < 0) {
+        if (poll(fds, 2, PollTimeoutUntil(deadline, now)) < 0) {
             if (errno == EINTR) {
                 continue;
             }
@@ -297,7 +284,7 @@ BOOL CSerialDevice::Send(const BYTE* data, DWORD count) {
             break;
         }
         pollfd wake{m_writeEvent, POLLIN, 0};
-        const int step = PollTimeout(std::min(deadline, now + kDrainStep), now);
+        const int step = PollTimeoutUntil(std::min(deadline, now + kDrainStep), now);
         if (poll(&wake, 1, step) > 0) {
             err = ECANCELED;
         }
@@ -369,7 +356,7 @@ BOOL CSerialDevice::WaitForChar(BYTE ch, WORD timeoutMs) {
         // While a Receive runs it reads the port and signals the wake-up descriptor when it
         // sees the character or ends; otherwise watch the port as well.
         pollfd fds[2] = {{m_waitEvent, POLLIN, 0}, {fd, POLLIN, 0}};
-        if (poll(fds, receiving ? 1 : 2, PollTimeout(deadline, now)) < 0) {
+        if (poll(fds, receiving ? 1 : 2, PollTimeoutUntil(deadline, now)) < 0) {
             if (errno == EINTR) {
                 continue;
             }

@@ -3,6 +3,7 @@
 // connection the server dropped ends them at once.
 #include "linkwell/TcpDevice.h"
 
+#include "IoDeadline.h"
 #include "SerialEvents.h"
 
 #include <algorithm>
@@ -14,22 +15,10 @@
 
 namespace {
 
-using Clock = std::chrono::steady_clock;
+using Clock = linkwell::IoClock;
+using linkwell::IoDeadline;
+using linkwell::PollTimeoutUntil;
 using std::chrono::milliseconds;
-
-Clock::time_point Deadline(Clock::time_point start, DWORD constant, DWORD multiplier, DWORD count) {
-    const auto total = static_cast<std::uint64_t>(constant) +
-                       static_cast<std::uint64_t>(multiplier) * static_cast<std::uint64_t>(count);
-    return start + milliseconds(static_cast<milliseconds::rep>(total));
-}
-
-// Rounded up so that a wait never ends just before its deadline and then spins.
-int PollTimeout(Clock::time_point until, Clock::time_point now) {
-    if (until <= now)
-        return 0;
-    const auto left = std::chrono::ceil<milliseconds>(until - now).count();
-    return static_cast<int>(std::min<decltype(left)>(left, INT_MAX));
-}
 
 // Most bytes one read takes from the socket: a whole burst of frames at once, so that the
 // frame reader's small requests are served from memory.
@@ -100,7 +89,7 @@ BOOL CTcpDevice::Receive(BYTE* data, DWORD count, DWORD* received) {
     if (data == nullptr)
         return FailSystem(EINVAL);
     const Clock::time_point totalEnd =
-        Deadline(Clock::now(), m_timeouts.readConstant, m_timeouts.readMultiplier, count);
+        IoDeadline(Clock::now(), m_timeouts.readConstant, m_timeouts.readMultiplier, count);
     const milliseconds interval{m_timeouts.readInterval};
     {
         std::lock_guard state(m_stateLock);
@@ -149,7 +138,7 @@ BOOL CTcpDevice::Receive(BYTE* data, DWORD count, DWORD* received) {
             until = std::min(until, gapEnd);
         }
         pollfd fds[2] = {{fd, POLLIN, 0}, {m_readEvent, POLLIN, 0}};
-        if (poll(fds, 2, PollTimeout(until, now)) < 0) {
+        if (poll(fds, 2, PollTimeoutUntil(until, now)) < 0) {
             if (errno == EINTR)
                 continue;
             err = errno;
@@ -189,7 +178,7 @@ BOOL CTcpDevice::Send(const BYTE* data, DWORD count) {
     if (m_portLost)
         return FailSystem(ECONNRESET); // the server is gone; the system might still take bytes
     const Clock::time_point deadline =
-        Deadline(Clock::now(), m_timeouts.writeConstant, m_timeouts.writeMultiplier, count);
+        IoDeadline(Clock::now(), m_timeouts.writeConstant, m_timeouts.writeMultiplier, count);
     std::uint64_t end = 0;
     {
         std::lock_guard state(m_stateLock);
@@ -219,7 +208,7 @@ BOOL CTcpDevice::Send(const BYTE* data, DWORD count) {
             break;
         }
         pollfd fds[2] = {{fd, POLLOUT, 0}, {m_writeEvent, POLLIN, 0}};
-        if (poll(fds, 2, PollTimeout(deadline, now)) < 0) {
+        if (poll(fds, 2, PollTimeoutUntil(deadline, now)) < 0) {
             if (errno == EINTR)
                 continue;
             err = errno;

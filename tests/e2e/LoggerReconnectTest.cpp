@@ -212,6 +212,9 @@ void LoggerReconnectTest::ResumesAcrossAGap(const std::string& port,
 
     first->Signal(SIGKILL); // no goodbye: the port just goes away
     first->Wait();
+    // A killed simulator leaves its link behind, to a pseudo-terminal number that another
+    // program may be given next; the link of an unplugged adapter goes with it.
+    fs::remove(link);
     ASSERT_TRUE(WaitForEvents(kFrames + 1)) << "no line for the lost port";
     // While the port is gone: tries once in a while, nothing in between.
     const auto cpuBefore = logger.CpuTime();
@@ -271,7 +274,8 @@ TEST_F(LoggerReconnectTest, ResumesAfterANetworkServerIsKilledAndStartedAgain) {
         const int port = FreeTcpPort();
         ASSERT_GT(port, 0);
         ResumesAcrossAGap(std::string(protocol) + "://127.0.0.1:" + std::to_string(port),
-                          {"--tcp", std::to_string(port), "--tcp-protocol", protocol});
+                          {"--tcp", std::to_string(port), "--tcp-protocol",
+                           std::string(protocol) == "tcp" ? "raw" : protocol});
         fs::remove(LogFile());
         if (HasFatalFailure())
             return;

@@ -1,12 +1,14 @@
 // The headless logger as a program, against the module simulator on a pseudo-terminal:
-//  (a) sustained rate: a burst of frames as fast as the pseudo-terminal takes them, logged
-//      into a CSV file; telegrams a second from the start of the burst to the end of the
-//      program (footer and summary written). Target: the engine's rate, at least 200,000
-//      telegrams a second, none lost;
+//  (a) sustained rate: a burst of frames offered at a steady rate (default 250,000 a
+//      second), logged into a CSV file; telegrams a second from the start of the burst to
+//      the end of the program (footer and summary written). Target: the engine's rate, at
+//      least 200,000 telegrams a second, none lost. (Unpaced, the pseudo-terminal and the
+//      library deliver millions a second, faster than any engine writes a file: the bounded
+//      receive buffer then overflows, as it is meant to, and the run measures nothing.);
 //  (b) resident memory of the logger over a long run at the line limit of the fastest
 //      baud rate offered (256000 baud, 10 bits a byte, 14-byte frames: 1828 frames a
 //      second), sampled every 10 s. Target: flat (no growth after the first minute).
-// Usage: bench_logger [burst_frames=1000000] [memory_run_seconds=600]
+// Usage: bench_logger [burst_frames=1000000] [memory_run_seconds=600] [burst_rate=250000]
 
 #include "modulesim/ModuleSimulator.h"
 
@@ -157,9 +159,12 @@ struct Run {
     }
 };
 
-int SustainedRate(std::size_t frames) {
+int SustainedRate(std::size_t frames, double rate) {
     Run run("corvane-bench-logger-rate");
-    const pid_t pid = run.StartLogger({"--count", std::to_string(frames), "--duration", "600"});
+    // Ends also when telegrams were lost and the count is never reached.
+    const auto limit = static_cast<long>(static_cast<double>(frames) / rate * 2.0) + 10;
+    const pid_t pid =
+        run.StartLogger({"--count", std::to_string(frames), "--duration", std::to_string(limit)});
     if (pid < 0)
         return 1;
     // The main thread runs the engine and writes the file; the other one is the library's
@@ -174,7 +179,7 @@ int SustainedRate(std::size_t frames) {
         }
     });
     const auto start = steady_clock::now();
-    run.sim.emitBurst(frames);
+    run.sim.emitBurst(frames, rate);
     const auto sent = steady_clock::now();
     double cpu = 0;
     const int code = WaitExit(pid, &cpu);
@@ -190,6 +195,7 @@ int SustainedRate(std::size_t frames) {
             ticks > 0 ? static_cast<double>(frames) / (static_cast<double>(ticks) * tick) : 0.0);
     const double sendSeconds = duration<double>(sent - start).count();
     const std::uint64_t logged = run.LoggedLines();
+    std::printf("offered %.0f frames/s\n", rate);
     std::printf("sustained rate: %zu frames in %.3f s (burst written in %.3f s): %.0f telegrams/s "
                 "into the CSV log file; %llu logged, %llu lost; exit code %d\n"
                 "  the logger used %.3f s of CPU time (both threads): %.0f telegrams per CPU "
@@ -235,7 +241,8 @@ int ResidentMemory(int runSeconds) {
 int main(int argc, char** argv) {
     const std::size_t frames = argc > 1 ? std::strtoul(argv[1], nullptr, 10) : 1000000;
     const int runSeconds = argc > 2 ? std::atoi(argv[2]) : 600;
-    const int a = SustainedRate(frames);
+    const double rate = argc > 3 ? std::strtod(argv[3], nullptr) : 250000.0;
+    const int a = SustainedRate(frames, rate > 0 ? rate : 250000.0);
     const int b = runSeconds > 0 ? ResidentMemory(runSeconds) : 0;
     return a != 0 ? a : b;
 }

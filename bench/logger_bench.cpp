@@ -1,8 +1,8 @@
 // The headless logger as a program, against the module simulator on a pseudo-terminal:
 //  (a) sustained rate: a burst of frames offered at a steady rate (default 250,000 a
-//      second), logged into a CSV file; telegrams a second from the start of the burst to
-//      the end of the program (footer and summary written). Target: the engine's rate, at
-//      least 200,000 telegrams a second, none lost. (Unpaced, the pseudo-terminal and the
+//      second, in blocks of 1,000), logged into a CSV file; telegrams a second from the start of
+//      the burst to the end of the program (footer and summary written). Target: the engine's rate,
+//      at least 200,000 telegrams a second, none lost. (Unpaced, the pseudo-terminal and the
 //      library deliver millions a second, faster than any engine writes a file: the bounded
 //      receive buffer then overflows, as it is meant to, and the run measures nothing.);
 //  (b) resident memory of the logger over a long run at the line limit of the fastest
@@ -179,7 +179,15 @@ int SustainedRate(std::size_t frames, double rate) {
         }
     });
     const auto start = steady_clock::now();
-    run.sim.emitBurst(frames, rate);
+    // Paced in blocks: the simulator's own pacing writes one frame per write and sleeps
+    // between them, which tops out far below these rates.
+    constexpr std::size_t kBlock = 1000;
+    for (std::size_t sentFrames = 0; sentFrames < frames; sentFrames += kBlock) {
+        std::this_thread::sleep_until(
+            start + duration_cast<steady_clock::duration>(
+                        duration<double>(static_cast<double>(sentFrames) / rate)));
+        run.sim.emitBurst(std::min(kBlock, frames - sentFrames));
+    }
     const auto sent = steady_clock::now();
     double cpu = 0;
     const int code = WaitExit(pid, &cpu);

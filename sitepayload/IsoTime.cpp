@@ -114,7 +114,9 @@ std::optional<SYSTEMTIME> ParseIsoTime(std::string_view text) {
     using namespace std::chrono;
     const year_month_day date{std::chrono::year{year}, std::chrono::month{unsigned(month)},
                               std::chrono::day{unsigned(day)}};
-    if (!date.ok())
+    // The system clock counts nanoseconds and reaches only 1678 to 2262; a receiver's clock
+    // outside these years is wrong anyway.
+    if (!date.ok() || year < 1970 || year > 2200)
         return std::nullopt;
     const auto instant = sys_days{date} + hours{hour} + minutes{minute} + seconds{second} +
                          milliseconds{millis} - minutes{offsetMinutes};

@@ -5,6 +5,7 @@
 #include "monitor/ui/CorvaneView.h"
 #include "monitor/ui/ViolationOptionsDlg.h"
 #include "monitor/ui/testing/ScriptedMessageService.h"
+#include "tests/monitor/ui/OldTelegram.h"
 
 #include "atspi/AtspiWindows.h"
 
@@ -25,20 +26,7 @@ namespace {
 
 constexpr int kStartTimeoutMs = 30000;
 
-// A radio telegram of `id` received long ago, so that any time limit is already exceeded.
-TelegramStructure::BasicTelegram OldTelegram(DWORD id) {
-    TelegramStructure::BasicTelegram telegram;
-    telegram.m_kind = 0;
-    telegram.m_length = 11;
-    telegram.m_org = 0x07;
-    telegram.m_errorCode = TelegramStructure::RESULT_OK;
-    telegram.m_id = id;
-    telegram.m_time.wYear = 2020;
-    telegram.m_time.wMonth = 3;
-    telegram.m_time.wDay = 14;
-    telegram.m_time.wHour = 12;
-    return telegram;
-}
+using monitortest::OldTelegram;
 
 } // namespace
 

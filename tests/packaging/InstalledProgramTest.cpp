@@ -98,10 +98,20 @@ private:
                           QStringLiteral("--port"), Port(), QStringLiteral("--connect")});
         QVERIFY2(m_program->waitForStarted(30000), qPrintable(m_program->errorString()));
         QVERIFY2(m_sim->waitForPeer(60s), Output().constData());
-        QVERIFY(m_sim->sendRaw(RadioFrame(0x07, 0x08280B80, 0x00ABC001, 0x00)));
-        QTRY_VERIFY2_WITH_TIMEOUT(!LogFileIn(logFolder).isEmpty() &&
-                                      ReadAll(LogFileIn(logFolder)).contains("ABC001"),
-                                  Output().constData(), 30000);
+        // The program empties the port's input while it connects, so a telegram that comes
+        // in the meantime is gone, as it would be from a real module: send again until one
+        // is logged.
+        const auto logged = [&] {
+            return !LogFileIn(logFolder).isEmpty() &&
+                   ReadAll(LogFileIn(logFolder)).contains("ABC001");
+        };
+        for (int attempt = 0; attempt < 15 && !logged(); ++attempt) {
+            QVERIFY(m_sim->sendRaw(RadioFrame(0x07, 0x08280B80, 0x00ABC001, 0x00)));
+            QTest::qWait(0);
+            for (int waited = 0; waited < 2000 && !logged(); waited += 50)
+                QTest::qWait(50);
+        }
+        QVERIFY2(logged(), Output().constData());
 
         QCOMPARE(::kill(static_cast<pid_t>(m_program->processId()), SIGTERM), 0);
         const bool ended = m_program->waitForFinished(60000);

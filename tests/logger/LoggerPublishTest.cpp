@@ -19,6 +19,8 @@
 #include <fstream>
 #include <sstream>
 
+#include <sys/stat.h>
+
 using namespace std::chrono_literals;
 namespace fs = std::filesystem;
 
@@ -120,6 +122,21 @@ protected:
     sitetest::SiteCollector collector;
     mqttsite::CSiteSubscriber subscriber{collector.Handlers()};
 };
+
+TEST_F(LoggerPublishTest, ABadPublishingSettingEndsTheRunBeforeAnythingIsReceived) {
+    std::ofstream(dir / "credentials") << "site-user\nsecret-9\n";
+    ::chmod((dir / "credentials").c_str(), 0644);
+    options.port = (dir / "no-module").string();
+    options.mqttCredentials = (dir / "credentials").string();
+    logger::CLoggerSession session(options, errors, nullptr, false);
+    EXPECT_EQ(session.Prepare(), logger::EXIT_USAGE);
+    EXPECT_EQ(session.Publishing(), nullptr);
+    EXPECT_NE(errors.str().find("corvane-logger: the credentials file " +
+                                (dir / "credentials").string() + " may be read by other users"),
+              std::string::npos)
+        << errors.str();
+    EXPECT_EQ(errors.str().find("secret-9"), std::string::npos);
+}
 
 TEST_F(LoggerPublishTest, TheSiteGetsWhatTheLogFileGetsWithTheDecodedValues) {
     std::string replay;

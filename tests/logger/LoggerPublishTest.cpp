@@ -202,10 +202,12 @@ TEST_F(LoggerPublishTest, ABrokerAwayCostsNothingWithinTheBoundAndTheRestIsCount
     logger::CLoggerSession session(options, errors, nullptr, false);
     ASSERT_EQ(session.Prepare(), logger::EXIT_DONE) << errors.str();
     enum { FIRST, AWAY, BACK, DONE } phase = FIRST;
+    std::uint64_t before = 0; // delivered before the broker went away: 1 unless delayed
     const auto giveUp = std::chrono::steady_clock::now() + 60s;
     const int code = session.Run([&] {
         const mqttsite::PublisherCounters c = session.Publishing()->Counters();
-        if (phase == FIRST && c.published == 1 && c.queued == 0) {
+        if (phase == FIRST && c.published >= 1 && c.queued == 0) {
+            before = c.published;
             broker.Stop();
             phase = AWAY;
         } else if (phase == AWAY && sim->replayFinished() && session.Telegrams() == 21) {
@@ -219,26 +221,27 @@ TEST_F(LoggerPublishTest, ABrokerAwayCostsNothingWithinTheBoundAndTheRestIsCount
     EXPECT_EQ(code, logger::EXIT_DONE) << errors.str();
     ASSERT_EQ(phase, DONE) << errors.str();
 
+    const std::uint64_t kept = 5;
+    const std::uint64_t dropped = 21 - before - kept;
     const mqttsite::PublisherCounters counters = session.Publishing()->Counters();
-    EXPECT_EQ(counters.published, 6u);
-    EXPECT_EQ(counters.dropped, 15u);
+    EXPECT_EQ(counters.published, before + kept);
+    EXPECT_EQ(counters.dropped, dropped);
     const std::string text = errors.str();
     EXPECT_EQ(Occurrences(text, "corvane-logger: broker: the outbound queue is full (5 telegrams "
                                 "wait for the broker)"),
               1u)
         << text;
-    EXPECT_EQ(Occurrences(text, "corvane-logger: broker: 15 telegrams dropped while the outbound "
-                                "queue was full\n"),
+    EXPECT_EQ(Occurrences(text, "corvane-logger: broker: " + std::to_string(dropped) +
+                                    " telegrams dropped while the outbound queue was full\n"),
               1u)
         << text;
-    // The site got the first telegram and the five the queue kept.
-    ASSERT_TRUE(collector.WaitUntil([](const sitetest::SiteCollector& c) {
-        return c.Telegrams().size() >= 6;
+    // The site got what was delivered before and the five the queue kept, in order.
+    ASSERT_TRUE(collector.WaitUntil([&](const sitetest::SiteCollector& c) {
+        return c.Telegrams().size() >= before + kept;
     })) << text;
     const std::vector<site::SiteTelegram> heard = collector.TelegramsOf("bench-3");
-    ASSERT_EQ(heard.size(), 6u);
-    EXPECT_EQ(CounterOf(heard[0]), 0);
-    for (std::size_t n = 1; n < heard.size(); ++n)
+    ASSERT_EQ(heard.size(), before + kept);
+    for (std::size_t n = 0; n < heard.size(); ++n)
         EXPECT_EQ(CounterOf(heard[n]), static_cast<int>(n)) << "kept in order";
 }
 

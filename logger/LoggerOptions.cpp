@@ -1,5 +1,7 @@
 #include "logger/LoggerOptions.h"
 
+#include "mqttsite/SitePublisher.h"
+
 #include <cerrno>
 #include <cmath>
 #include <cstdlib>
@@ -21,8 +23,19 @@ bool ParseCount(const std::string& text, std::uint64_t& out) {
 }
 
 bool takesValue(const std::string& name) {
-    for (const char* option : {"--settings", "--port", "--module", "--log-dir", "--filter",
-                               "--stat-file", "--comment", "--time-limit"})
+    for (const char* option :
+         {"--settings", "--port", "--module", "--log-dir", "--filter", "--stat-file", "--comment",
+          "--time-limit", "--mqtt", "--mqtt-cafile", "--mqtt-receiver", "--mqtt-credentials"})
+        if (name == option)
+            return true;
+    return false;
+}
+
+// A password typed on the command line can be read by every user of the machine (process
+// list, shell history); such options are refused by name, without echoing their value.
+bool namesASecret(const std::string& name) {
+    for (const char* option :
+         {"--mqtt-password", "--mqtt-pass", "--mqtt-user", "--mqtt-username", "--password"})
         if (name == option)
             return true;
     return false;
@@ -90,8 +103,11 @@ SParseResult CLoggerOptions::Parse(const std::vector<std::string>& args) {
     };
     for (std::size_t i = 1; i < args.size(); ++i) {
         const std::string& arg = args[i];
-        if (arg == "--")
-            return i + 1 < args.size() ? fail("unexpected argument '" + args[i + 1] + "'") : result;
+        if (arg == "--") {
+            if (i + 1 < args.size())
+                return fail("unexpected argument '" + args[i + 1] + "'");
+            break;
+        }
         // Options with a value take it from the next argument or after '='.
         std::string name = arg;
         std::optional<std::string> inlineValue;
@@ -152,6 +168,26 @@ SParseResult CLoggerOptions::Parse(const std::vector<std::string>& args) {
                 return fail("--time-limit needs a sender ID and milliseconds, e.g. "
                             "--time-limit 0x0012A4F3=1500");
             o.timeLimits.push_back(*limit);
+        } else if (name == "--mqtt") {
+            ok = value(o.mqttUrl) && !o.mqttUrl.empty();
+        } else if (name == "--mqtt-cafile") {
+            ok = value(o.mqttCaFile) && !o.mqttCaFile.empty();
+        } else if (name == "--mqtt-credentials") {
+            ok = value(o.mqttCredentials) && !o.mqttCredentials.empty();
+        } else if (name == "--mqtt-receiver") {
+            ok = value(v) && !v.empty();
+            o.mqttReceiver = v;
+        } else if (name == "--mqtt-queue") {
+            std::uint64_t limit = 0;
+            if (!value(v) || !ParseCount(v, limit) || limit > mqttsite::kMaxQueueLimit)
+                return fail("--mqtt-queue needs a number of telegrams from 1 to " +
+                            std::to_string(mqttsite::kMaxQueueLimit));
+            o.mqttQueue = static_cast<std::size_t>(limit);
+        } else if (namesASecret(name)) {
+            return fail("user names and passwords never go on the command line, where other "
+                        "users can read them: name a file only you can read with "
+                        "--mqtt-credentials, or set CORVANE_MQTT_USERNAME and "
+                        "CORVANE_MQTT_PASSWORD");
         } else if (name == "--baud") {
             std::uint64_t rate = 0;
             if (!value(v) || !ParseCount(v, rate) || rate > 0xFFFFFFFFu)
@@ -173,6 +209,9 @@ SParseResult CLoggerOptions::Parse(const std::vector<std::string>& args) {
             return fail(takesValue(name) ? "option '" + name + "' needs a value"
                                          : "option '" + name + "' takes no value");
     }
+    if (o.mqttUrl.empty() &&
+        (!o.mqttCaFile.empty() || o.mqttReceiver || o.mqttQueue || !o.mqttCredentials.empty()))
+        return fail("the --mqtt-... options need --mqtt URL");
     return result;
 }
 
@@ -203,18 +242,34 @@ Receive the telegrams of a radio module and log them without a window: the same 
   --reconnect, --no-reconnect
                       reopen a port that goes away (unplugged) as soon as it is back, with
                       a log line for the gap (default: on, or m_bAutoReconnect=0 for off)
+  --mqtt URL          also publish every telegram that passes the filter to a site on a
+                      broker: mqtt://host[:port]/site-name, or mqtts://... for TLS with
+                      the broker's certificate checked
+  --mqtt-cafile FILE  certificate authority of the broker for mqtts:// (default: the
+                      system's certificates)
+  --mqtt-receiver NAME
+                      this receiver's name in the site (default: the host name)
+  --mqtt-queue N      telegrams kept while the broker is away, 1 to 60000 (default
+                      10000); beyond that they are dropped, counted and reported
+  --mqtt-credentials FILE
+                      user name (first line) and password (second line) for the broker,
+                      in a file only you may read (chmod 600); else the file named by
+                      CORVANE_MQTT_CREDENTIALS, else CORVANE_MQTT_USERNAME and
+                      CORVANE_MQTT_PASSWORD. Never on the command line.
   -q, --quiet         no status line and no start and end messages; errors still show
   -h, --help          this text and end
       --version       the program's version and end
 
 While it runs on a terminal, one status line shows the telegrams, senders, receive errors
-and the fill of the receive buffer. SIGINT (Ctrl-C) and SIGTERM end it cleanly: the footer
-and the statistics summary are written to the log file first.
+and the fill of the receive buffer (with --mqtt also the telegrams published, dropped and
+waiting for the broker). SIGINT (Ctrl-C) and SIGTERM end it cleanly: the footer
+and the statistics summary are written to the log file first; a publishing logger then
+sends its status "offline" and gives the broker up to two seconds for what it still holds.
 
 Exit status:
   0  ended by a signal, --duration or --count; the log file is complete
   1  the port or the log file could not be opened
-  2  bad command line, settings file, filter file or log folder
+  2  bad command line, settings file, filter file, log folder or --mqtt setting
   3  a write to the log file failed (disk full, folder gone); received to the end
 )";
 }

@@ -37,9 +37,16 @@ struct SLoggerOptions {
     std::vector<std::pair<DWORD, int>> timeLimits;
     double durationSeconds = 0; // --duration; 0: no limit
     std::uint64_t count = 0;    // --count; 0: no limit
-    bool quiet = false;         // --quiet
-    bool help = false;          // --help
-    bool version = false;       // --version
+    // Publishing to a site on a broker (empty mqttUrl: none). Only names and numbers: the
+    // files are checked and read when the run is prepared (see PublishSettings.h).
+    std::string mqttUrl;                     // --mqtt mqtt[s]://host[:port]/site
+    std::string mqttCaFile;                  // --mqtt-cafile; mqtts:// only
+    std::optional<std::string> mqttReceiver; // --mqtt-receiver; else the host name
+    std::optional<std::size_t> mqttQueue;    // --mqtt-queue; else the publisher's bound
+    std::string mqttCredentials;             // --mqtt-credentials; else the environment
+    bool quiet = false;                      // --quiet
+    bool help = false;                       // --help
+    bool version = false;                    // --version
 };
 
 struct SParseResult {

@@ -1,5 +1,6 @@
 #include "logger/LoggerSession.h"
 
+#include "logger/PublishSettings.h"
 #include "logger/StatusLine.h"
 
 #include "monitor/FilterFile.h"
@@ -52,6 +53,11 @@ std::string SettingsBaseFolder(const SLoggerOptions& options) {
     return SettingsNamed(options) ? CurrentFolder() : CSettingsLocation::OfProcess().BaseFolder();
 }
 
+// The kinds the engine filters, counts and logs as radio telegrams.
+bool IsRadioKind(int kind) {
+    return (kind >= 0 && kind <= 3) || kind == 6;
+}
+
 SYSTEMTIME LocalTimeOfMoment(LPARAM msSince1970) {
     return linkwell::ToLocalTime(std::chrono::system_clock::time_point(
         std::chrono::milliseconds(static_cast<std::int64_t>(msSince1970))));
@@ -82,6 +88,8 @@ CLoggerSession::CLoggerSession(SLoggerOptions options, std::ostream& errors, std
       m_filterTable(m_engine.Statistics().Filter(), m_messages), m_violationLog(m_engine),
       m_violations(m_violationLog) {
     m_messages.SetBeforeMessage([this] { EraseStatus(); });
+    m_observer.SetProcessedHandler(
+        [this](const TelegramStructure::BasicTelegram& telegram) { OnProcessed(telegram); });
 }
 
 CLoggerSession::~CLoggerSession() {
@@ -105,9 +113,31 @@ int CLoggerSession::Prepare() {
                  << m_settings.GetIniPath() << "'\n";
         return EXIT_USAGE;
     }
-    if (!ApplyOptions() || !LoadFilter())
+    if (!ApplyOptions() || !LoadFilter() || !PreparePublishing())
         return EXIT_USAGE;
     return EXIT_DONE;
+}
+
+bool CLoggerSession::PreparePublishing() {
+    m_publishing.reset();
+    if (m_options.mqttUrl.empty())
+        return true;
+    std::string error;
+    std::optional<mqttsite::PublisherOptions> settings =
+        CPublishSettings::Resolve(m_options, &error);
+    if (!settings) {
+        m_errors << CConsoleMessages::kProgram << ": " << error << '\n';
+        return false;
+    }
+    m_publishing = std::make_unique<CSitePublishing>(std::move(*settings));
+    m_publishing->SetDecoder(m_decoder);
+    return true;
+}
+
+void CLoggerSession::SetValueDecoder(ValueDecoder decoder) {
+    m_decoder = std::move(decoder);
+    if (m_publishing)
+        m_publishing->SetDecoder(m_decoder);
 }
 
 bool CLoggerSession::ApplyOptions() {
@@ -203,6 +233,15 @@ bool CLoggerSession::LoadFilter() {
 // --- running -------------------------------------------------------------------------------
 
 int CLoggerSession::Run(const std::function<bool()>& stopRequested) {
+    if (m_publishing) {
+        std::string error;
+        if (!m_publishing->Start(&error)) {
+            m_errors << CConsoleMessages::kProgram << ": --mqtt: " << error << '\n';
+            return EXIT_USAGE;
+        }
+        Note("publishing to " + m_publishing->Address() + " as receiver \"" +
+             m_publishing->Receiver() + "\"");
+    }
     if (!m_logActions.CreateLogFile())
         return EXIT_START_FAILED;
     if (!m_monitorLink.Open(m_port, &m_notify, {kTelegramMessage, kErrorMessage, kLinkMessage}))
@@ -223,7 +262,13 @@ int CLoggerSession::Run(const std::function<bool()>& stopRequested) {
         busy = Tick();
     }
     Finish();
-    Note("ended: " + std::to_string(Telegrams()) + " telegrams, log file " +
+    std::string published;
+    if (m_publishing) {
+        const mqttsite::PublisherCounters counters = m_publishing->Counters();
+        published = ", published " + std::to_string(counters.published) + ", dropped " +
+                    std::to_string(counters.dropped);
+    }
+    Note("ended: " + std::to_string(Telegrams()) + " telegrams" + published + ", log file " +
          m_logFile.GetFullPath());
     return m_engine.LogWriteError() ? EXIT_LOG_FAILED : EXIT_DONE;
 }
@@ -233,6 +278,7 @@ bool CLoggerSession::Tick() {
     m_engine.Poll(m_source);
     ApplyTimeLimits();
     ReportProblems();
+    ShowPublishLines();
     DrawStatus(false);
     return Telegrams() != before;
 }
@@ -294,11 +340,34 @@ void CLoggerSession::Finish() {
         m_engine.SummaryInput(m_logFile.GetFolder(), m_logFile.GetFileName()));
     m_engine.AppendToLog(summary);
     m_logFile.Close();
+    if (m_publishing) {
+        m_publishing->Stop();
+        ShowPublishLines();
+    }
     if (!m_options.statFile.empty() &&
         monitor::CStatFile::Append(m_options.statFile, summary) != monitor::StatFileResult::Written)
         m_messages.ShowMessage("The statistics file '" + m_options.statFile +
                                    "' could not be written.",
                                CLogFileActions::CAPTION_LOG_ERROR, monitor::MessageIcon::Warning);
+}
+
+void CLoggerSession::OnProcessed(const TelegramStructure::BasicTelegram& telegram) {
+    // The same telegrams as the log gets: radio telegrams that pass the filter.
+    if (m_publishing && IsRadioKind(telegram.m_kind) &&
+        m_engine.Statistics().Filter().Passes(telegram))
+        m_publishing->Offer(telegram);
+}
+
+void CLoggerSession::ShowPublishLines() {
+    if (!m_publishing)
+        return;
+    const std::vector<std::string> lines = m_publishing->TakeLines();
+    if (lines.empty())
+        return;
+    EraseStatus();
+    for (const std::string& line : lines)
+        m_errors << CConsoleMessages::kProgram << ": broker: " << line << '\n';
+    m_errors << std::flush;
 }
 
 // --- status line ---------------------------------------------------------------------------
@@ -317,6 +386,14 @@ void CLoggerSession::DrawStatus(bool force) {
     values.bufferFill = m_engine.LastBufCount();
     values.bufferLimit = static_cast<std::uint64_t>(std::max(m_settings.m_iMaxRawTelBufSize, 0));
     values.portLost = m_engine.IsPortLost();
+    if (m_publishing) {
+        const mqttsite::PublisherCounters counters = m_publishing->Counters();
+        values.publishing = true;
+        values.published = counters.published;
+        values.dropped = counters.dropped;
+        values.queued = counters.queued;
+        values.brokerConnected = counters.connected;
+    }
     *m_notes << CStatusLine::Redraw(values) << std::flush;
     m_statusShown = true;
 }

@@ -9,6 +9,7 @@
 #include "logger/LoggerObserver.h"
 #include "logger/LoggerOptions.h"
 #include "logger/QueueNotifyTarget.h"
+#include "logger/SitePublishing.h"
 
 #include "monitor/FilterTable.h"
 #include "monitor/LinkwellTelegramSource.h"
@@ -54,14 +55,17 @@ public:
     // Stops receiving and closes the port without further output, if Run did not.
     ~CLoggerSession();
 
-    // Reads the settings file and applies the options over it, loads the filter file and
-    // checks the folders. EXIT_DONE when ready to run; otherwise EXIT_USAGE after the reason
-    // was written to the error stream.
+    // Reads the settings file and applies the options over it, loads the filter file,
+    // checks the folders and the publishing settings (--mqtt). EXIT_DONE when ready to run;
+    // otherwise EXIT_USAGE after the reason was written to the error stream.
     int Prepare();
     // Creates the log file with its header, opens the port and receives until
     // `stopRequested` returns true (asked every POLL_INTERVAL), the duration passed or
     // `count` telegrams arrived; then writes what the window writes at Disconnect and at
-    // its end, and the statistics file. Returns an ExitCode.
+    // its end, and the statistics file. With --mqtt every telegram that passes the filter
+    // is published as well; at the end the publisher stops cleanly (status "offline",
+    // up to CSitePublishing::STOP_GRACE for the queue). Returns an ExitCode; EXIT_USAGE
+    // when the publisher refuses its settings.
     int Run(const std::function<bool()>& stopRequested);
 
     // --- state, for the program and tests --------------------------------------------------
@@ -69,6 +73,12 @@ public:
     std::string LogFilePath() const { return m_logFile.GetFullPath(); }
     const CSettingsStore& Settings() const { return m_settings; }
     monitor::CMonitorEngine& Engine() { return m_engine; }
+    // The publishing to a site; null without --mqtt (or before Prepare).
+    const CSitePublishing* Publishing() const { return m_publishing.get(); }
+
+    // The values published with each telegram (see ValueDecoder); none by default. Before
+    // Run.
+    void SetValueDecoder(ValueDecoder decoder);
 
 private:
     // The buffer of the link, counted, and refused beyond `limit` telegrams (0: no limit).
@@ -106,6 +116,11 @@ private:
 
     bool ApplyOptions();
     bool LoadFilter();
+    bool PreparePublishing();
+    // A telegram the engine processed; published when it went to the log.
+    void OnProcessed(const TelegramStructure::BasicTelegram& telegram);
+    // Writes the publisher's lines to the error stream.
+    void ShowPublishLines();
     // One receive tick; true when it took telegrams.
     bool Tick();
     void HandleMessages();
@@ -137,6 +152,8 @@ private:
     monitor::CFilterTable m_filterTable;
     CViolationLog m_violationLog;
     monitor::CViolationHandler m_violations;
+    ValueDecoder m_decoder;
+    std::unique_ptr<CSitePublishing> m_publishing;
 
     std::string m_port;
     std::size_t m_statLinesChecked = 0;

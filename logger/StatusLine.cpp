@@ -10,6 +10,12 @@ std::string CStatusLine::Format(const SStatusValues& v) {
         std::to_string(v.bufferLimit) + " (" + std::to_string(percent) + "%)";
     if (v.portLost)
         text += "  PORT LOST, reconnecting";
+    if (v.publishing) {
+        text += "  MQTT: " + std::to_string(v.published) + " sent, " + std::to_string(v.dropped) +
+                " dropped, " + std::to_string(v.queued) + " queued";
+        if (!v.brokerConnected)
+            text += ", BROKER AWAY";
+    }
     return text;
 }
 

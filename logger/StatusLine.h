@@ -14,13 +14,21 @@ struct SStatusValues {
     std::uint64_t bufferFill = 0;
     std::uint64_t bufferLimit = 0;
     bool portLost = false;
+    // Publishing to a site (--mqtt): telegrams handed to the broker connection, dropped
+    // because the outbound queue was full, and waiting for the broker's acknowledgement.
+    bool publishing = false;
+    std::uint64_t published = 0;
+    std::uint64_t dropped = 0;
+    std::uint64_t queued = 0;
+    bool brokerConnected = false;
 };
 
 // Stateless.
 class CStatusLine {
 public:
     // "Telegrams: 1234  Senders: 5  Errors: 0  RBuf: 12/10000 (0%)", then
-    // "  PORT LOST, reconnecting" while the port is gone.
+    // "  PORT LOST, reconnecting" while the port is gone; when publishing, then
+    // "  MQTT: 1200 sent, 0 dropped, 3 queued" and ", BROKER AWAY" while not connected.
     static std::string Format(const SStatusValues& values);
     // The line as drawn over the previous one: carriage return, text, erase to the end of
     // the line.

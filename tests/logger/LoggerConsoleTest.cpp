@@ -27,6 +27,24 @@ TEST(StatusLineTest, ShowsCountsBufferFillAndALostPort) {
               "reconnecting\x1b[K");
 }
 
+TEST(StatusLineTest, APublishingLoggerAddsItsBrokerCounters) {
+    logger::SStatusValues v;
+    v.telegrams = 40;
+    v.senders = 2;
+    v.bufferLimit = 10000;
+    v.publishing = true;
+    v.published = 35;
+    v.dropped = 5;
+    v.queued = 12;
+    v.brokerConnected = true;
+    EXPECT_EQ(logger::CStatusLine::Format(v), "Telegrams: 40  Senders: 2  Errors: 0  RBuf: 0/10000 "
+                                              "(0%)  MQTT: 35 sent, 5 dropped, 12 queued");
+    v.brokerConnected = false;
+    EXPECT_EQ(logger::CStatusLine::Format(v), "Telegrams: 40  Senders: 2  Errors: 0  RBuf: 0/10000 "
+                                              "(0%)  MQTT: 35 sent, 5 dropped, 12 queued, "
+                                              "BROKER AWAY");
+}
+
 TEST(ConsoleMessagesTest, WritesEveryMessageAndAnswersAsNobodyWould) {
     std::ostringstream out;
     logger::CConsoleMessages messages(out);

@@ -1,0 +1,64 @@
+#include "logger/PublishSettings.h"
+
+#include "SiteTopic.h"
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+
+namespace logger {
+
+std::optional<mqttsite::PublisherOptions> CPublishSettings::Resolve(const SLoggerOptions& o,
+                                                                    std::string* error) {
+    mqttsite::PublisherOptions result;
+    std::string reason;
+    // The address is not repeated in the message: a mistyped one may hold a password.
+    const std::optional<mqttsite::BrokerAddress> address =
+        mqttsite::CBrokerAddress::Parse(o.mqttUrl, &reason);
+    if (!address) {
+        *error = "--mqtt: " + reason;
+        return std::nullopt;
+    }
+    result.connection.address = *address;
+    if (!o.mqttCaFile.empty()) {
+        if (!address->tls) {
+            *error = "--mqtt-cafile is for a TLS site address (mqtts://)";
+            return std::nullopt;
+        }
+        std::error_code ec;
+        if (!std::filesystem::is_regular_file(o.mqttCaFile, ec) ||
+            !std::ifstream(o.mqttCaFile).is_open()) {
+            *error = "--mqtt-cafile: the certificate authority file '" + o.mqttCaFile +
+                     "' cannot be read";
+            return std::nullopt;
+        }
+        result.connection.caFile = o.mqttCaFile;
+    }
+    if (o.mqttReceiver) {
+        if (!site::CSiteTopic::IsValidLevel(*o.mqttReceiver)) {
+            *error = "--mqtt-receiver: the receiver name \"" + *o.mqttReceiver +
+                     "\" is empty or holds '/', '+' or '#'";
+            return std::nullopt;
+        }
+        result.receiver = *o.mqttReceiver;
+    }
+    if (o.mqttQueue)
+        result.queueLimit = *o.mqttQueue;
+
+    std::string file = o.mqttCredentials;
+    if (file.empty())
+        if (const char* named = std::getenv("CORVANE_MQTT_CREDENTIALS"); named && *named)
+            file = named;
+    if (!file.empty()) {
+        result.connection.credentials = mqttsite::CMqttCredentials::FromFile(file, &reason);
+        if (!result.connection.credentials) {
+            *error = reason;
+            return std::nullopt;
+        }
+    } else {
+        result.connection.credentials = mqttsite::CMqttCredentials::FromEnvironment();
+    }
+    return result;
+}
+
+} // namespace logger

@@ -1,0 +1,45 @@
+#include "logger/SitePublishing.h"
+
+#include <utility>
+
+namespace logger {
+
+CSitePublishing::CSitePublishing(mqttsite::PublisherOptions options)
+    : m_address(mqttsite::CBrokerAddress::Format(options.connection.address)),
+      m_publisher(std::move(options), [this](const std::string& line) { AddLine(line); }) {}
+
+bool CSitePublishing::Start(std::string* error) {
+    return m_publisher.Start(error);
+}
+
+void CSitePublishing::Stop(std::chrono::milliseconds grace) {
+    m_publisher.Stop(grace);
+}
+
+void CSitePublishing::Offer(const TelegramStructure::BasicTelegram& telegram) {
+    if (m_decoder)
+        m_publisher.Publish(telegram, m_decoder(telegram));
+    else
+        m_publisher.Publish(telegram);
+}
+
+void CSitePublishing::AddLine(const std::string& line) {
+    std::lock_guard<std::mutex> guard(m_linesLock);
+    if (m_lines.size() >= MAX_PENDING_LINES) {
+        ++m_linesLost;
+        return;
+    }
+    m_lines.push_back(line);
+}
+
+std::vector<std::string> CSitePublishing::TakeLines() {
+    std::lock_guard<std::mutex> guard(m_linesLock);
+    std::vector<std::string> lines(m_lines.begin(), m_lines.end());
+    m_lines.clear();
+    if (m_linesLost > 0)
+        lines.push_back(std::to_string(std::exchange(m_linesLost, 0)) +
+                        " more lines of the publisher were left out");
+    return lines;
+}
+
+} // namespace logger

@@ -21,6 +21,12 @@ public:
         std::string caFile;
         std::string certFile;
         std::string keyFile;
+        // Every message in the broker's log (the tests' diagnosis); off for benchmarks,
+        // where writing a log line per message costs the broker more than the message.
+        bool logEveryMessage = true;
+        // Further lines for its configuration file, after the defaults (a later setting
+        // overrides an earlier one), e.g. a site's tuning to compare against.
+        std::string extraConfiguration;
     };
 
     TestBroker();

@@ -97,8 +97,9 @@ int main(int argc, char** argv) {
     const int payloadBytes = argc > 4 ? std::atoi(argv[4]) : 330;
     const unsigned inflight = argc > 5 ? unsigned(std::atol(argv[5])) : 1000u;
     const bool noDelay = argc > 6 && std::atoi(argv[6]) != 0;
-    std::string settings = argc > 7 ? argv[7] : "";
-    std::replace(settings.begin(), settings.end(), ';', '\n');
+    const std::string settings = argc > 7 ? argv[7] : "";
+    std::string settingLines = settings;
+    std::replace(settingLines.begin(), settingLines.end(), ';', '\n');
     if (total <= 0 || publishers <= 0 || qos < 0 || qos > 1 || payloadBytes <= 0) {
         std::fprintf(stderr, "usage: bench_mqtt_broker [messages] [publishers] [qos 0|1] "
                              "[payload-bytes] [inflight]\n");
@@ -107,7 +108,7 @@ int main(int argc, char** argv) {
     mosquitto_lib_init();
     sitetest::TestBroker::Options brokerOptions;
     brokerOptions.logEveryMessage = false;
-    brokerOptions.extraConfiguration = (noDelay ? "set_tcp_nodelay true\n" : "") + settings;
+    brokerOptions.extraConfiguration = (noDelay ? "set_tcp_nodelay true\n" : "") + settingLines;
     sitetest::TestBroker broker(brokerOptions);
     if (!broker.Start()) {
         std::fprintf(stderr, "the broker did not start:\n%s\n", broker.Log().c_str());
@@ -123,8 +124,8 @@ int main(int argc, char** argv) {
     std::this_thread::sleep_for(milliseconds(200)); // the subscription is in place
     std::vector<Client> clients(static_cast<size_t>(publishers));
     for (int p = 0; p < publishers; ++p)
-        if (!Connect(clients[size_t(p)], "ceiling-" + std::to_string(p), broker.Port(),
-                     inflight, noDelay)) {
+        if (!Connect(clients[size_t(p)], "ceiling-" + std::to_string(p), broker.Port(), inflight,
+                     noDelay)) {
             std::fprintf(stderr, "publisher %d did not connect\n", p);
             return 1;
         }
@@ -159,8 +160,8 @@ int main(int argc, char** argv) {
     std::printf("broker ceiling (plain clients, QoS %d, %d-byte payloads, inflight %u%s%s%s): "
                 "%ld of %ld messages from %d publishers in %.2f s: %.0f messages/s\n",
                 qos, payloadBytes, inflight, noDelay ? ", no Nagle" : "",
-                settings.empty() ? "" : ", broker: ", settings.c_str(), received, expected, publishers, elapsed,
-                double(received) / elapsed);
+                settings.empty() ? "" : ", broker: ", settings.c_str(), received, expected,
+                publishers, elapsed, double(received) / elapsed);
     std::printf("  CPU per message: %.1f us in the clients, %.1f us in the broker; the broker "
                 "on one core would carry %.0f messages/s\n",
                 own * 1e6 / double(std::max(received, 1L)),

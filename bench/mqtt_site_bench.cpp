@@ -1,12 +1,17 @@
 // Measures a site on a broker (mosquitto started here on 127.0.0.1, as the tests do):
-//  1. telegrams a second from publishing receivers through the broker to one subscriber
-//     that decodes them (target: 50,000 a second, 25 receivers at the serial line limit);
-//  2. the memory of a publisher while the broker is away, at one line's rate
-//     (2,000 telegrams a second) until its outbound queue bound, and beyond it.
+//  1. the memory of a publisher while the broker is away, at one line's rate
+//     (2,000 telegrams a second) until its outbound queue bound, and beyond it;
+//  2. telegrams a second from publishing receivers through the broker to one subscriber
+//     that decodes them (target: 50,000 a second, 25 receivers at the serial line limit),
+//     with the time from publishing to the subscriber and the CPU time of each side.
 // Usage: bench_mqtt_site [telegrams=200000] [receivers=4] [queue-bound=10000] [rate=0]
+//                        ['broker setting; ...']
 // rate: telegrams a second each receiver offers (0: as fast as they are taken); for example
-// 200000 25 10000 2000 offers 25 serial lines at their limit.
+// 200000 25 10000 2000 offers 25 serial lines at their limit. The last argument adds lines
+// (separated by ';') to the broker's configuration, e.g. 'max_queued_messages 1000' (its
+// default) to see what a viewer that falls behind loses with it.
 
+#include "SitePayloadCodec.h"
 #include "SitePublisher.h"
 #include "SiteSubscriber.h"
 #include "TestBroker.h"
@@ -26,6 +31,7 @@
 #include <thread>
 #include <vector>
 
+#include <malloc.h>
 #include <pthread.h>
 #include <sys/resource.h>
 #include <unistd.h>
@@ -82,6 +88,11 @@ double ProcessCpuSeconds(pid_t pid) {
         if (i == 14 || i == 15)
             ticks += std::atof(field.c_str());
     return ticks / double(sysconf(_SC_CLK_TCK));
+}
+
+// Bytes the allocator has handed out and not taken back.
+double HeapInUse() {
+    return double(mallinfo2().uordblks);
 }
 
 long ResidentKiB() {
@@ -157,6 +168,27 @@ double ThreadCpuSeconds(clockid_t clock) {
     return double(spent.tv_sec) + double(spent.tv_nsec) / 1e9;
 }
 
+// What the payload codec costs a telegram on each side, without the broker.
+void CodecCost(const std::vector<BasicTelegram>& telegrams, double* encode, double* decode) {
+    constexpr long kRounds = 20000;
+    std::vector<std::string> payloads(kRounds);
+    site::SiteTelegram message;
+    std::string error;
+    // The second round counts: the first pays for the memory the payloads take.
+    for (int round = 0; round < 2; ++round) {
+        auto begin = steady_clock::now();
+        for (long n = 0; n < kRounds; ++n)
+            payloads[size_t(n)] = site::CSitePayloadCodec::EncodeTelegram(site::SiteTelegram{
+                "receiver-0", std::uint64_t(n + 1), telegrams[size_t(n) % telegrams.size()], {}});
+        *encode = duration<double, std::micro>(steady_clock::now() - begin).count() / kRounds;
+        begin = steady_clock::now();
+        for (const std::string& payload : payloads)
+            if (!site::CSitePayloadCodec::DecodeTelegram(payload, &message, &error))
+                std::fprintf(stderr, "codec: %s\n", error.c_str());
+        *decode = duration<double, std::micro>(steady_clock::now() - begin).count() / kRounds;
+    }
+}
+
 // `receivers` publishers, each offering `each` telegrams (at `rate` a second each, or as
 // fast as they are taken when 0), into one subscriber.
 bool Throughput(sitetest::TestBroker& broker, long total, int receivers, long rate) {
@@ -213,6 +245,10 @@ bool Throughput(sitetest::TestBroker& broker, long total, int receivers, long ra
     for (DWORD n = 0; n < 64; ++n)
         telegrams.push_back(Telegram(0x01800000u + n, n));
 
+    double encodeMicroseconds = 0;
+    double decodeMicroseconds = 0;
+    CodecCost(telegrams, &encodeMicroseconds, &decodeMicroseconds);
+
     const double ownCpu = OwnCpuSeconds();
     const double brokerCpu = ProcessCpuSeconds(broker.Pid());
     const auto start = steady_clock::now();
@@ -260,10 +296,11 @@ bool Throughput(sitetest::TestBroker& broker, long total, int receivers, long ra
 
     char offered[64] = "as fast as taken";
     if (rate > 0)
-        std::snprintf(offered, sizeof offered, "%ld/s each, %ld/s in all", rate,
-                      rate * receivers);
-    std::printf("broker loopback, %d receivers offering %ld telegrams (%s):\n", receivers,
-                expected, offered);
+        std::snprintf(offered, sizeof offered, "%ld/s each, %ld/s in all", rate, rate * receivers);
+    std::printf("broker loopback, %d receivers offering %ld telegrams (%s):\n", receivers, expected,
+                offered);
+    std::printf("  codec alone (one thread): encoding %.1f us, decoding %.1f us a telegram\n",
+                encodeMicroseconds, decodeMicroseconds);
     std::printf("  delivered %ld in %.2f s: %.0f telegrams/s (target 50000); lost %ld, "
                 "duplicates %llu, dropped by publishers %ld%s\n",
                 received.load(), elapsed, double(received.load()) / elapsed,
@@ -300,26 +337,34 @@ bool MemoryWhileAway(sitetest::TestBroker& broker, size_t bound) {
     WaitFor([&] { return !publisher.Counters().connected; }, seconds(10));
     const BasicTelegram telegram = Telegram(0x0180A1B2, 1);
     const long before = ResidentKiB();
+    const double heapBefore = HeapInUse();
     // One serial line's rate: 2,000 telegrams a second, until the bound and one second on.
     const auto interval = microseconds(500);
     auto next = steady_clock::now();
     size_t sent = 0;
     long atBound = 0;
+    double heapAtBound = 0;
     while (sent < bound + 2000) {
         publisher.Publish(telegram);
         ++sent;
-        if (sent == bound)
+        if (sent == bound) {
             atBound = ResidentKiB();
+            heapAtBound = HeapInUse();
+        }
         next += interval;
         std::this_thread::sleep_until(next);
     }
     const long after = ResidentKiB();
+    const double heapAfter = HeapInUse();
     const auto counters = publisher.Counters();
     std::printf("publisher while the broker is away (2000 telegrams/s, bound %zu):\n", bound);
     std::printf("  resident memory %ld KiB before, %ld KiB at the bound (+%ld KiB, %.0f bytes a "
                 "queued telegram), %ld KiB one second later\n",
                 before, atBound, atBound - before,
                 double(atBound - before) * 1024.0 / double(bound), after);
+    std::printf("  heap in use: +%.0f bytes a queued telegram up to the bound, %+.0f KiB in the "
+                "second beyond it\n",
+                (heapAtBound - heapBefore) / double(bound), (heapAfter - heapAtBound) / 1024.0);
     std::printf("  queued %llu, dropped %llu (expected %zu), log lines %ld\n",
                 static_cast<unsigned long long>(counters.queued),
                 static_cast<unsigned long long>(counters.dropped), sent - bound, logLines);
@@ -342,12 +387,20 @@ int main(int argc, char** argv) {
     // The broker as a site runs it: no log line per message.
     sitetest::TestBroker::Options brokerOptions;
     brokerOptions.logEveryMessage = false;
+    brokerOptions.extraConfiguration = argc > 5 ? argv[5] : "";
+    std::replace(brokerOptions.extraConfiguration.begin(), brokerOptions.extraConfiguration.end(),
+                 ';', '\n');
     sitetest::TestBroker broker(brokerOptions);
     if (!broker.Start()) {
         std::fprintf(stderr, "the broker did not start:\n%s\n", broker.Log().c_str());
         return 1;
     }
-    const bool throughput = Throughput(broker, total, receivers, rate);
+    // Memory first: after the throughput run the allocator would reuse what it freed.
     const bool memory = MemoryWhileAway(broker, bound);
+    if (!broker.Start()) {
+        std::fprintf(stderr, "the broker did not start again:\n%s\n", broker.Log().c_str());
+        return 1;
+    }
+    const bool throughput = Throughput(broker, total, receivers, rate);
     return throughput && memory ? 0 : 1;
 }

@@ -23,7 +23,6 @@
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
-#include <cstring>
 #include <ctime>
 #include <fstream>
 #include <memory>
@@ -154,7 +153,7 @@ private:
     std::vector<std::unique_ptr<std::atomic<std::int64_t>[]>> m_times;
 };
 
-double Percentile(std::vector<double>& sorted, double fraction) {
+double Percentile(const std::vector<double>& sorted, double fraction) {
     if (sorted.empty())
         return 0;
     return sorted[std::min(sorted.size() - 1, size_t(fraction * double(sorted.size())))];
@@ -208,7 +207,10 @@ bool Throughput(sitetest::TestBroker& broker, long total, int receivers, long ra
             subscriberCpuAtFirst = ThreadCpuSeconds(subscriberClock);
             haveClock = true;
         }
-        const int receiver = std::atoi(message.receiver.c_str() + std::strlen("receiver-"));
+        // "receiver-<n>"
+        const size_t dash = message.receiver.rfind('-');
+        const int receiver =
+            dash == std::string::npos ? -1 : std::atoi(message.receiver.c_str() + dash + 1);
         const double since = sendTimes.Since(receiver, message.sequence);
         if (since >= 0)
             latencies.push_back(since);

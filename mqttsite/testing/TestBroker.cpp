@@ -113,11 +113,15 @@ bool TestBroker::WriteConfiguration() {
            << "persistence true\n"
            << "persistence_location " << m_folder << "/\n"
            << "log_dest file " << m_folder << "/broker.log\n"
-           << "log_type all\n"
-           // Room for every test's backlog of a subscriber that is away.
-           << "max_queued_messages 1000000\n"
-           << "max_inflight_messages 1000\n"
-           << "per_listener_settings false\n"
+           << (m_options.logEveryMessage ? "log_type all\n"
+                                         : "log_type error\nlog_type warning\n"
+                                           "log_type notice\nlog_type information\n")
+           << "per_listener_settings false\n";
+    // Room for every test's backlog of a subscriber that is away.
+    if (m_options.roomyQueues)
+        config << "max_queued_messages 1000000\n"
+               << "max_inflight_messages 1000\n";
+    config << m_options.extraConfiguration << "\n"
            << "listener " << m_port << " 127.0.0.1\n";
     if (!m_options.certFile.empty())
         config << "cafile " << m_options.caFile << "\n"

@@ -21,6 +21,15 @@ public:
         std::string caFile;
         std::string certFile;
         std::string keyFile;
+        // Every message in the broker's log (the tests' diagnosis); off for benchmarks:
+        // a log line per message costs the broker a fifth of its time.
+        bool logEveryMessage = true;
+        // Room for every test's backlog of a client that is away (queued and in-flight
+        // messages); false leaves the broker's defaults, or what extraConfiguration sets.
+        bool roomyQueues = true;
+        // Further lines for its configuration file, after the defaults (a later setting
+        // overrides an earlier one), e.g. a site's tuning to compare against.
+        std::string extraConfiguration;
     };
 
     TestBroker();

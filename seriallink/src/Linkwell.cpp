@@ -15,7 +15,9 @@ using TelegramStructure::BasicTelegram;
 
 CLinkwell::CLinkwell() = default;
 
-CLinkwell::~CLinkwell() { ReleaseDevice(); }
+CLinkwell::~CLinkwell() {
+    ReleaseDevice();
+}
 
 void CLinkwell::ReleaseDevice() {
     // The receiver's thread reads the device: it has to go first.
@@ -29,7 +31,9 @@ BOOL CLinkwell::FormatErrorMsg(UINT code, std::string& text) {
     return m_pDevice ? m_pDevice->FormatErrorMsg(code, text) : FALSE;
 }
 
-UINT CLinkwell::GetError() { return m_pDevice ? m_pDevice->GetError() : NO_ERROR_CODE; }
+UINT CLinkwell::GetError() {
+    return m_pDevice ? m_pDevice->GetError() : NO_ERROR_CODE;
+}
 
 BOOL CLinkwell::InitDevice(const std::string& name) {
     std::string upper = name;
@@ -125,8 +129,12 @@ BOOL CLinkwell::Open(const std::string& port, CParamList* params) {
     }
     return TRUE;
 }
-BOOL CLinkwell::Close() { return m_pDevice ? m_pDevice->Close() : FALSE; }
-BOOL CLinkwell::IsDeviceOpen() { return m_pDevice ? m_pDevice->IsDeviceOpen() : FALSE; }
+BOOL CLinkwell::Close() {
+    return m_pDevice ? m_pDevice->Close() : FALSE;
+}
+BOOL CLinkwell::IsDeviceOpen() {
+    return m_pDevice ? m_pDevice->IsDeviceOpen() : FALSE;
+}
 BOOL CLinkwell::Send(const BYTE* data, DWORD count) {
     return m_pDevice ? m_pDevice->Send(data, count) : FALSE;
 }
@@ -157,8 +165,7 @@ BOOL CLinkwell::StartReceivingTelegrams(CNotifyTarget* window, DWORD bufferLimit
     if (!m_pReceiver->IsReceiveingThreadRunning())
         m_pReceiver->SetAutoReconnect(m_autoReconnect ? TRUE : FALSE, m_linkMessage,
                                       m_reopenParams.get());
-    return m_pReceiver->StartReceivingTelegrams(window, bufferLimit, telegramMessage,
-                                                errorMessage);
+    return m_pReceiver->StartReceivingTelegrams(window, bufferLimit, telegramMessage, errorMessage);
 }
 BOOL CLinkwell::StopReceivingTelegrams(BOOL detach) {
     return m_pReceiver ? m_pReceiver->StopReceivingTelegrams(detach) : FALSE;
@@ -168,6 +175,9 @@ BOOL CLinkwell::IsReceiveingThreadRunning() {
 }
 BOOL CLinkwell::GetTelegramFromBuffer(BasicTelegram* out, UINT* count) {
     return m_pReceiver ? m_pReceiver->GetTelegramFromBuffer(out, count) : FALSE;
+}
+BOOL CLinkwell::GetTelegramFromBuffer(BasicTelegram* out, UINT* count, std::string* receiver) {
+    return m_pReceiver ? m_pReceiver->GetTelegramFromBuffer(out, count, receiver) : FALSE;
 }
 BOOL CLinkwell::SetProcWindow(CNotifyTarget* window) {
     return m_pReceiver ? m_pReceiver->SetProcWindow(window) : FALSE;

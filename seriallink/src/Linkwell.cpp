@@ -15,9 +15,7 @@ using TelegramStructure::BasicTelegram;
 
 CLinkwell::CLinkwell() = default;
 
-CLinkwell::~CLinkwell() {
-    ReleaseDevice();
-}
+CLinkwell::~CLinkwell() { ReleaseDevice(); }
 
 void CLinkwell::ReleaseDevice() {
     // The receiver's thread reads the device: it has to go first.
@@ -31,9 +29,7 @@ BOOL CLinkwell::FormatErrorMsg(UINT code, std::string& text) {
     return m_pDevice ? m_pDevice->FormatErrorMsg(code, text) : FALSE;
 }
 
-UINT CLinkwell::GetError() {
-    return m_pDevice ? m_pDevice->GetError() : NO_ERROR_CODE;
-}
+UINT CLinkwell::GetError() { return m_pDevice ? m_pDevice->GetError() : NO_ERROR_CODE; }
 
 BOOL CLinkwell::InitDevice(const std::string& name) {
     std::string upper = name;
@@ -129,12 +125,8 @@ BOOL CLinkwell::Open(const std::string& port, CParamList* params) {
     }
     return TRUE;
 }
-BOOL CLinkwell::Close() {
-    return m_pDevice ? m_pDevice->Close() : FALSE;
-}
-BOOL CLinkwell::IsDeviceOpen() {
-    return m_pDevice ? m_pDevice->IsDeviceOpen() : FALSE;
-}
+BOOL CLinkwell::Close() { return m_pDevice ? m_pDevice->Close() : FALSE; }
+BOOL CLinkwell::IsDeviceOpen() { return m_pDevice ? m_pDevice->IsDeviceOpen() : FALSE; }
 BOOL CLinkwell::Send(const BYTE* data, DWORD count) {
     return m_pDevice ? m_pDevice->Send(data, count) : FALSE;
 }
@@ -165,7 +157,8 @@ BOOL CLinkwell::StartReceivingTelegrams(CNotifyTarget* window, DWORD bufferLimit
     if (!m_pReceiver->IsReceiveingThreadRunning())
         m_pReceiver->SetAutoReconnect(m_autoReconnect ? TRUE : FALSE, m_linkMessage,
                                       m_reopenParams.get());
-    return m_pReceiver->StartReceivingTelegrams(window, bufferLimit, telegramMessage, errorMessage);
+    return m_pReceiver->StartReceivingTelegrams(window, bufferLimit, telegramMessage,
+                                                errorMessage);
 }
 BOOL CLinkwell::StopReceivingTelegrams(BOOL detach) {
     return m_pReceiver ? m_pReceiver->StopReceivingTelegrams(detach) : FALSE;

@@ -171,8 +171,8 @@ BOOL CTelegramReceiver::ReadFrame(BasicTelegram* t, linkwell::CReadAhead& source
     // A back end that relays the frames of another receiver knows when that one heard the
     // frame; otherwise the moment the device call that completed the header returned.
     SYSTEMTIME relayed;
-    t->m_time =
-        m_device->GetRelayedFrameTime(&relayed) ? relayed : times.ToLocal(source.ArrivedAt());
+    t->m_time = m_device->GetRelayedFrameTime(&relayed) ? relayed
+                                                        : times.ToLocal(source.ArrivedAt());
     if (receiver && !m_device->GetRelayedFrameReceiver(receiver))
         receiver->clear();
 

@@ -3,13 +3,12 @@
 
 #include "FakeDevice.h"
 #include "RecordingTarget.h"
+#include "RelayingFakeDevice.h"
 #include "linkwell/Linkwell.h"
 #include "linkwell/TelegramQueue.h"
 
 #include <gtest/gtest.h>
 
-#include <deque>
-#include <mutex>
 #include <string>
 #include <utility>
 #include <vector>
@@ -42,51 +41,6 @@ std::vector<BYTE> RadioFrame(DWORD id) {
     return f;
 }
 
-// Stands for a relay of many receivers: frames are fed with the receiver that heard them,
-// and the receiver of the frame whose first bytes the last Receive delivered is reported.
-// Like such back ends it does not read ahead (the base's ReceiveAvailable).
-class RelayingDevice : public CFakeDevice {
-public:
-    void FeedFrom(const std::string& receiver, const std::vector<BYTE>& frame) {
-        {
-            std::lock_guard lock(m_namesLock);
-            m_frames.push_back({frame.size(), receiver});
-        }
-        Feed(frame);
-    }
-    BOOL Receive(BYTE* data, DWORD count, DWORD* received) override {
-        {
-            std::lock_guard lock(m_namesLock);
-            while (!m_frames.empty() && m_offset >= m_frames.front().first) {
-                m_offset -= m_frames.front().first;
-                m_frames.pop_front();
-            }
-            if (!m_frames.empty())
-                m_current = m_frames.front().second;
-        }
-        const BOOL ok = CFakeDevice::Receive(data, count, received);
-        std::lock_guard lock(m_namesLock);
-        m_offset += *received;
-        return ok;
-    }
-    BOOL ReceiveAvailable(BYTE* data, DWORD minimum, DWORD capacity, DWORD* received) override {
-        return CDeviceBase::ReceiveAvailable(data, minimum, capacity, received);
-    }
-    BOOL GetRelayedFrameReceiver(std::string* receiver) override {
-        std::lock_guard lock(m_namesLock);
-        if (m_current.empty())
-            return FALSE;
-        *receiver = m_current;
-        return TRUE;
-    }
-
-private:
-    std::mutex m_namesLock;
-    std::deque<std::pair<size_t, std::string>> m_frames; // size and receiver, oldest first
-    size_t m_offset = 0;                                 // bytes of the front frame read
-    std::string m_current;
-};
-
 const char* const kReceivers[] = {"floor-1", "floor-2", "wing b"};
 
 std::string ReceiverOf(DWORD id) {
@@ -95,8 +49,8 @@ std::string ReceiverOf(DWORD id) {
 
 TEST(RelayedReceiverTest, EveryTelegramOfABurstKeepsItsReceiverInOrder) {
     CLinkwell link;
-    auto owned = std::make_unique<RelayingDevice>();
-    RelayingDevice* relay = owned.get();
+    auto owned = std::make_unique<CRelayingFakeDevice>();
+    CRelayingFakeDevice* relay = owned.get();
     ASSERT_TRUE(link.AttachDevice(std::move(owned)));
     ASSERT_TRUE(link.Open("relay0", nullptr));
     testutil::RecordingTarget target;

@@ -12,9 +12,11 @@ class CLinkwellTelegramSource final : public ITelegramSource {
 public:
     explicit CLinkwellTelegramSource(CLinkwell& link) : m_link(link) {}
     bool Take(TelegramStructure::BasicTelegram& out, UINT& count) override;
+    const std::string& Receiver() const override { return m_receiver; }
 
 private:
     CLinkwell& m_link;
+    std::string m_receiver;
 };
 
 } // namespace monitor

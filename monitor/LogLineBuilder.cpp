@@ -225,6 +225,17 @@ void CLogLineBuilder::FileStatistics(const char* type, std::string& out) const {
     out += type;
 }
 
+void CLogLineBuilder::FileReceiver(std::string_view receiver, std::string& out) {
+    if (receiver.empty())
+        return;
+    out += "| ";
+    for (const char c : receiver) {
+        const auto byte = static_cast<unsigned char>(c);
+        out += c == '|' || byte <= 0x20 || byte == 0x7F ? '_' : c;
+    }
+    out += ' ';
+}
+
 void CLogLineBuilder::FileEnd(const BasicTelegram& t, std::string& out) const {
     if (m_rawBytes) {
         const int count = BytesUpTo(t.m_length + 2);
@@ -238,25 +249,29 @@ void CLogLineBuilder::FileEnd(const BasicTelegram& t, std::string& out) const {
 
 // --- lines ----------------------------------------------------------------------------------
 
-void CLogLineBuilder::BuildRadio(const BasicTelegram& t, LogRow& row) {
+void CLogLineBuilder::BuildRadio(const BasicTelegram& t, LogRow& row, std::string_view receiver) {
     Begin(row, "RRT");
     RadioCells(t, row);
+    row.receiver.assign(receiver);
     row.colour = StatOverflowed() ? kLogColourViolet : NextAlternatingColour();
     row.writeToFile = true;
-    FileLine(t, "RRT", TimeLayout::Radio, Body::Radio, true, row.fileLine);
+    FileLine(t, "RRT", TimeLayout::Radio, Body::Radio, true, receiver, row.fileLine);
 }
 
-void CLogLineBuilder::BuildChecksumError(const BasicTelegram& t, LogRow& row) {
+void CLogLineBuilder::BuildChecksumError(const BasicTelegram& t, LogRow& row,
+                                         std::string_view receiver) {
     Begin(row, "RRT");
     RadioCells(t, row);
+    row.receiver.assign(receiver);
     row.cells[LOG_COL_PRODTYPE].assign("WRONG CHECKSUM");
     row.colour = kLogColourViolet;
     row.writeToFile = true;
-    FileLine(t, "RRT", TimeLayout::Compact, Body::Radio, true, row.fileLine);
+    FileLine(t, "RRT", TimeLayout::Compact, Body::Radio, true, receiver, row.fileLine);
 }
 
 void CLogLineBuilder::FileLine(const BasicTelegram& t, const char* type, TimeLayout layout,
-                               Body body, bool received, std::string& out) const {
+                               Body body, bool received, std::string_view receiver,
+                               std::string& out) const {
     FileNumber(out);
     FileTime(t.m_time, layout, out);
     if (body == Body::Radio)
@@ -269,6 +284,7 @@ void CLogLineBuilder::FileLine(const BasicTelegram& t, const char* type, TimeLay
         out += " NA |";
     FileChecksum(t, received, out);
     FileStatistics(type, out);
+    FileReceiver(receiver, out);
     FileEnd(t, out);
 }
 
@@ -308,13 +324,15 @@ void CLogLineBuilder::BuildReceiveError(const BasicTelegram& t, LogRow& row) {
     out += "|\n";
 }
 
-void CLogLineBuilder::BuildCommandAnswer(const BasicTelegram& t, LogRow& row) {
-    BuildCommandLine(t, "RCT", true, row);
+void CLogLineBuilder::BuildCommandAnswer(const BasicTelegram& t, LogRow& row,
+                                         std::string_view receiver) {
+    BuildCommandLine(t, "RCT", true, receiver, row);
 }
 
 void CLogLineBuilder::BuildCommandLine(const BasicTelegram& t, const char* type, bool received,
-                                       LogRow& row) {
+                                       std::string_view receiver, LogRow& row) {
     Begin(row, type);
+    row.receiver.assign(receiver);
     NumberCell(row);
     HexCell(row.cells[LOG_COL_CHOICE], t.m_org);
     m_commands.Describe(t, row.cells[LOG_COL_PRODTYPE], row.cells[LOG_COL_DATA]);
@@ -326,7 +344,7 @@ void CLogLineBuilder::BuildCommandLine(const BasicTelegram& t, const char* type,
     m_lastColour = row.colour;
     row.writeToFile = true;
     FileLine(t, type, received ? TimeLayout::Comma : TimeLayout::Compact, Body::Command, received,
-             row.fileLine);
+             receiver, row.fileLine);
 }
 
 void CLogLineBuilder::BuildTransmittedRadio(const BasicTelegram& t, LogRow& row) {
@@ -345,11 +363,11 @@ void CLogLineBuilder::BuildTransmittedRadio(const BasicTelegram& t, LogRow& row)
         row.colour = NextAlternatingColour();
     }
     row.writeToFile = true;
-    FileLine(t, "TRT", TimeLayout::Compact, Body::Radio, false, row.fileLine);
+    FileLine(t, "TRT", TimeLayout::Compact, Body::Radio, false, {}, row.fileLine);
 }
 
 void CLogLineBuilder::BuildTransmittedCommand(const BasicTelegram& t, LogRow& row) {
-    BuildCommandLine(t, "TCT", false, row);
+    BuildCommandLine(t, "TCT", false, {}, row);
 }
 
 void CLogLineBuilder::BuildInfo(std::string_view text, LogRow& row) {

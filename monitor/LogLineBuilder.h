@@ -19,6 +19,12 @@ namespace monitor {
 // User-interface thread only. Keeps a reference to the command name table, which must
 // outlive it. Every Build function overwrites the whole row (reusing its room) and reads
 // frame bytes only inside the 35-byte frame, whatever m_length says.
+//
+// Receiver: lines of telegrams relayed from the receivers of a site name the receiver that
+// heard them (`receiver` not empty): in the row's receiver cell, and in the file line as one
+// more cell after the line type, before the raw bytes. Lines of other ports stay as they
+// were. In the file cell every '|', blank or control character of the name becomes '_', so
+// the name stays one cell in the text table and in CSV (which drops blanks).
 class CLogLineBuilder {
 public:
     explicit CLogLineBuilder(const CCommandNameTable& commands);
@@ -45,14 +51,17 @@ public:
     DWORD LastColour() const { return m_lastColour; }
 
     // Radio line (RRT) of a received radio telegram after the choice-index step.
-    void BuildRadio(const TelegramStructure::BasicTelegram& t, LogRow& row);
+    void BuildRadio(const TelegramStructure::BasicTelegram& t, LogRow& row,
+                    std::string_view receiver = {});
     // Radio telegram whose checksum was wrong (result 604).
-    void BuildChecksumError(const TelegramStructure::BasicTelegram& t, LogRow& row);
+    void BuildChecksumError(const TelegramStructure::BasicTelegram& t, LogRow& row,
+                            std::string_view receiver = {});
     // Broken frame (results 601 to 603): no number; the file text in the form the current
     // file mode needs.
     void BuildReceiveError(const TelegramStructure::BasicTelegram& t, LogRow& row);
     // Answer of the module (kind 4, RCT), named from the command name table.
-    void BuildCommandAnswer(const TelegramStructure::BasicTelegram& t, LogRow& row);
+    void BuildCommandAnswer(const TelegramStructure::BasicTelegram& t, LogRow& row,
+                            std::string_view receiver = {});
     // Radio telegram the program sent (kind 3, TRT).
     void BuildTransmittedRadio(const TelegramStructure::BasicTelegram& t, LogRow& row);
     // Command the program sent (kind 5, or kind 7 on-air telegrams; TCT).
@@ -88,10 +97,11 @@ private:
     // The file line of a telegram line: received ones carry the subtelegram count and a
     // checked checksum, transmitted ones " NA |" and an unchecked one.
     void FileLine(const TelegramStructure::BasicTelegram& t, const char* type, TimeLayout layout,
-                  Body body, bool received, std::string& out) const;
+                  Body body, bool received, std::string_view receiver, std::string& out) const;
     // The command-answer (RCT) and transmitted-command (TCT) lines.
     void BuildCommandLine(const TelegramStructure::BasicTelegram& t, const char* type,
-                          bool received, LogRow& row);
+                          bool received, std::string_view receiver, LogRow& row);
+    static void FileReceiver(std::string_view receiver, std::string& out);
     void FileNumber(std::string& out) const;
     static void FileTime(const SYSTEMTIME& time, TimeLayout layout, std::string& out);
     static void FileRadioBody(const TelegramStructure::BasicTelegram& t, std::string& out);

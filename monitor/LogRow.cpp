@@ -30,6 +30,7 @@ void LogRow::Clear() {
     colour = kLogColourWhite;
     writeToFile = false;
     fileLine.clear();
+    receiver.clear();
     scrollIntoView = false;
 }
 

@@ -56,6 +56,9 @@ struct LogRow {
     // The log file text in text-table form (the writer converts it for CSV); empty when
     // the row is not written.
     std::string fileLine;
+    // The receiver that heard the telegram, on a port that relays several receivers (a
+    // site); empty otherwise, and then the list shows no receiver column for it.
+    std::string receiver;
     // The list should scroll to this row (decided by the engine from the autoscroll
     // setting and the row's position).
     bool scrollIntoView = false;

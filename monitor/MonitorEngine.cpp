@@ -27,9 +27,9 @@ CMonitorEngine::CMonitorEngine(IClock& clock, CSettingsStore& settings, ILogSink
 
 // --- receiving --------------------------------------------------------------------------------
 
-void CMonitorEngine::ProcessTelegram(const BasicTelegram& telegram) {
+void CMonitorEngine::ProcessTelegram(const BasicTelegram& telegram, std::string_view receiver) {
     m_observer.BeginUpdate();
-    Process(telegram);
+    Process(telegram, receiver);
     FlushLog();
     m_observer.EndUpdate();
 }
@@ -65,7 +65,7 @@ void CMonitorEngine::TakeAll(ITelegramSource& source) {
         }
         if (!got)
             return;
-        Process(m_received);
+        Process(m_received, source.Receiver());
     }
 }
 
@@ -74,12 +74,16 @@ void CMonitorEngine::PrepareBuilder() {
                              m_settings.m_bFileAddSerialProtocolToLogFile != 0);
 }
 
-void CMonitorEngine::Process(const BasicTelegram& received) {
+void CMonitorEngine::Process(const BasicTelegram& received, std::string_view receiver) {
+    if (!receiver.empty() && !m_showsReceivers) {
+        m_showsReceivers = true;
+        m_observer.ShowReceiverColumns();
+    }
     m_work = received;
     BasicTelegram& t = m_work;
     PrepareBuilder();
     if (t.m_errorCode != TelegramStructure::RESULT_OK) {
-        ProcessError(t);
+        ProcessError(t, receiver);
         return;
     }
     if (IsRadioKind(t.m_kind)) {
@@ -91,16 +95,16 @@ void CMonitorEngine::Process(const BasicTelegram& received) {
         m_statistics.ScanViolations();
         ApplyChoiceIndex(t);
         if (m_statistics.Filter().Passes(t)) {
-            const StatEntry& entry = m_statistics.Update(t, subtelegrams);
+            const StatEntry& entry = m_statistics.Update(t, subtelegrams, receiver);
             m_builder.SetLastStat(entry);
             if (entry.m_flags != 0)
                 SetIcon(STATUS_ICON_STAT_OVERFLOW, true);
-            m_builder.BuildRadio(t, m_row);
+            m_builder.BuildRadio(t, m_row, receiver);
             AddRow(m_row);
             UpdateStatLine(m_builder.LastStat());
         }
     } else if (t.m_kind == TelegramStructure::KIND_RCT && m_settings.m_bShowRCT != 0) {
-        m_builder.BuildCommandAnswer(t, m_row);
+        m_builder.BuildCommandAnswer(t, m_row, receiver);
         AddRow(m_row);
     }
     m_observer.PassToDialogs(t);
@@ -109,7 +113,7 @@ void CMonitorEngine::Process(const BasicTelegram& received) {
         m_observer.EnableConnectButton();
 }
 
-void CMonitorEngine::ProcessError(const BasicTelegram& t) {
+void CMonitorEngine::ProcessError(const BasicTelegram& t, std::string_view receiver) {
     const DWORD code = t.m_errorCode;
     // The overflow code arrives by its own notification, never with a telegram.
     if (code >= TelegramStructure::ERR_LENGTH && code <= TelegramStructure::ERR_CHECKSUM)
@@ -117,7 +121,7 @@ void CMonitorEngine::ProcessError(const BasicTelegram& t) {
     const bool show = m_settings.m_bShowErrorMessages != 0;
     if (code == TelegramStructure::ERR_CHECKSUM) {
         if (show) {
-            m_builder.BuildChecksumError(t, m_row);
+            m_builder.BuildChecksumError(t, m_row, receiver);
             AddRow(m_row);
         } else {
             m_builder.SkipLineNumber();

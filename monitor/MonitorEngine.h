@@ -57,8 +57,11 @@ public:
     void SetViolationSink(IViolationSink* sink) { m_statistics.SetViolationSink(sink); }
 
     // --- receiving ---------------------------------------------------------------------------
-    // Runs one received telegram through the chain.
-    void ProcessTelegram(const TelegramStructure::BasicTelegram& telegram);
+    // Runs one received telegram through the chain. `receiver`: the receiver that heard it
+    // on a port that relays several receivers (a site), else empty; it adds the receiver
+    // column to the telegram's lines and counts the receiver in its statistics entry.
+    void ProcessTelegram(const TelegramStructure::BasicTelegram& telegram,
+                         std::string_view receiver = {});
     // The receive tick: takes every buffered telegram (showing the buffer fill in "RBuf:"
     // when it changed) and processes each, then runs the time-limit scan and refreshes the
     // statistics line of every queued violation record, oldest first.
@@ -141,6 +144,8 @@ public:
     CStatLines& StatLines() { return m_statLines; }
     CCommandNameTable& CommandNames() { return m_commands; }
     const CLogLineBuilder& LineBuilder() const { return m_builder; }
+    // True once a telegram named its receiver: the lists show receiver columns.
+    bool ShowsReceivers() const { return m_showsReceivers; }
 
     // Appends a text of another part of the monitor (time-limit violation lines, the
     // statistics summary at close) to the log file, after the lines written so far, and
@@ -159,8 +164,8 @@ public:
     static std::string FormatStartTime(const SYSTEMTIME& time);
 
 private:
-    void Process(const TelegramStructure::BasicTelegram& received);
-    void ProcessError(const TelegramStructure::BasicTelegram& t);
+    void Process(const TelegramStructure::BasicTelegram& received, std::string_view receiver);
+    void ProcessError(const TelegramStructure::BasicTelegram& t, std::string_view receiver);
     void TakeAll(ITelegramSource& source);
     void AddRow(LogRow& row);
     void UpdateStatLine(const StatEntry& entry);
@@ -186,6 +191,7 @@ private:
     bool m_portLost = false;
     SYSTEMTIME m_portLostAt{};
     bool m_newLogFile = true;
+    bool m_showsReceivers = false;
     bool m_excelOverflow = false;
     bool m_logWriteError = false;
     bool m_logPending = false; // written since the last flush

@@ -37,6 +37,11 @@ public:
     virtual void StatLineChanged(const StatLineChange& change, const StatLine& line) = 0;
     // Removes every line of the statistics list.
     virtual void ClearStatList() = 0;
+    // The first telegram that names its receiver arrived (a port that relays several
+    // receivers): from now on the log list shows a receiver column (LogRow::receiver) and
+    // the statistics list the receivers that hear each sender (StatLine::receivers). Called
+    // once per engine, before the row of that telegram.
+    virtual void ShowReceiverColumns() {}
 
     // Builds the status bar anew from kStatusBarParts (first texts, every icon off); the
     // start-time parts only when `withStartTime`.

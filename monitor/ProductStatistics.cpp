@@ -64,7 +64,19 @@ const StatEntry* CProductStatistics::FindEntry(int org, DWORD id, BYTE status) c
     return pos < 0 ? nullptr : &m_entries[pos];
 }
 
-const StatEntry& CProductStatistics::Update(const BasicTelegram& t, bool withSubtelegrams) {
+void CProductStatistics::CountReceiver(StatEntry& e, std::string_view receiver) {
+    // A site has a handful of receivers: a look along the list beats any index.
+    for (ReceiverCount& heard : e.m_heardBy) {
+        if (heard.name == receiver) {
+            heard.count += 1;
+            return;
+        }
+    }
+    e.m_heardBy.push_back({std::string(receiver), 1});
+}
+
+const StatEntry& CProductStatistics::Update(const BasicTelegram& t, bool withSubtelegrams,
+                                            std::string_view receiver) {
     const int org = t.m_org;
     const BYTE status = t.m_status;
     int pos = FindPos(org, t.m_id, status);
@@ -80,6 +92,8 @@ const StatEntry& CProductStatistics::Update(const BasicTelegram& t, bool withSub
         e.m_bNew = 0;
 
     e.m_typeName = t.m_typeName;
+    if (!receiver.empty())
+        CountReceiver(e, receiver);
 
     double n;
     if (StatEntry::RepeaterCount(status) != 0) {

@@ -17,6 +17,7 @@
 #include "linkwell/BasicTelegram.h"
 
 #include <cstdint>
+#include <string_view>
 #include <unordered_map>
 #include <vector>
 
@@ -35,10 +36,12 @@ public:
     // choice-index step, so for switch telegrams m_org holds the choice index).
     // `withSubtelegrams`: the receiver reports subtelegram counts in frame byte 13. A
     // telegram of a limited entry that came within the limit calls the sink's ReleaseDtr.
+    // `receiver`: the receiver that heard the telegram on a site port (counted in the
+    // entry's m_heardBy), empty on other ports.
     // Returns the updated entry; the reference stays valid until the next call that changes
     // the entries.
-    const StatEntry& Update(const TelegramStructure::BasicTelegram& telegram,
-                            bool withSubtelegrams);
+    const StatEntry& Update(const TelegramStructure::BasicTelegram& telegram, bool withSubtelegrams,
+                            std::string_view receiver = {});
 
     // Sets the upper time limit (ms, 0 = none; a negative value counts as 0) of the entry
     // with this key, clears its violation count, drops its queued records and queues it
@@ -86,6 +89,7 @@ private:
     };
 
     static std::uint64_t Key(int org, DWORD id, BYTE status);
+    static void CountReceiver(StatEntry& e, std::string_view receiver);
     int FindPos(int org, DWORD id, BYTE status) const;
     void PushDeadline(std::uint32_t pos);
     void RebuildDeadlines();

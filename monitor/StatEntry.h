@@ -7,6 +7,7 @@
 
 #include <cstdint>
 #include <string>
+#include <vector>
 
 namespace monitor {
 
@@ -19,6 +20,12 @@ enum StatOverflowFlag : DWORD {
     STAT_OVF_SUM_POWER = 0x08, // SumTimeDifferencePower (O_STDP)
     STAT_OVF_TOTAL = 0x10,     // the engine's CorrectNumberOfTelegrams (O_TNOT)
     STAT_OVF_LIST_FULL = 0x20, // the statistics window had no room for a line (O_SLL)
+};
+
+// One receiver of a site that heard a sender, with the telegrams of the entry it heard.
+struct ReceiverCount {
+    std::string name;
+    double count = 0;
 };
 
 struct StatEntry {
@@ -48,6 +55,9 @@ struct StatEntry {
     int m_timeLimit = 0;        // ms; 0 = no limit
     int m_violationCount = 0;   // limit violations counted
     int m_elapsedSinceLast = 0; // ms since the last telegram, summed over the violations
+    // On a port that relays the telegrams of several receivers (a site): the receivers that
+    // heard this entry's telegrams, in the order they were first heard. Empty on other ports.
+    std::vector<ReceiverCount> m_heardBy;
 
     // m_prevTime and m_lastTime as local millisecond counts (CLocalTimeConverter), kept
     // alongside so that neither the update nor the violation scan converts calendar times

@@ -152,6 +152,18 @@ void CStatLines::FormatCells(const StatEntry& e, bool withSubtelegrams, StatCell
             flags[4 - bit] = '1';
 }
 
+void CStatLines::FormatReceivers(const StatEntry& entry, std::string& out) {
+    out.clear();
+    for (const ReceiverCount& heard : entry.m_heardBy) {
+        if (!out.empty())
+            out += ", ";
+        out += heard.name;
+        out += " (";
+        linefmt::AppendFixed(out, heard.count, 0);
+        out += ')';
+    }
+}
+
 StatLineChange CStatLines::Update(const StatEntry& entry, bool withSubtelegrams, bool autoscroll) {
     StatLineChange change;
     int line = FindLine(entry.m_number);
@@ -185,6 +197,7 @@ StatLineChange CStatLines::Update(const StatEntry& entry, bool withSubtelegrams,
         }
     }
     FormatCells(entry, withSubtelegrams, m_lines[line].cells);
+    FormatReceivers(entry, m_lines[line].receivers);
     m_viewFlags |= entry.m_flags;
     change.line = line;
     change.scrollIntoView = autoscroll && line > 0;

@@ -65,6 +65,9 @@ struct StatLine {
     int org = 0;         // key of the entry
     DWORD id = 0;
     BYTE status = 0;
+    // On a site port: the receivers that hear the entry's sender, each with the number of
+    // its telegrams it heard ("floor-1 (12), floor-2 (3)"); empty on other ports.
+    std::string receivers;
 };
 
 enum class StatLineAction {
@@ -89,8 +92,8 @@ public:
     void SetLineLimit(int lineLimit);
     int LineLimit() const { return m_lineLimit; }
 
-    // Writes or refreshes the line of `entry`: cells 1 to 7 and 9 to 18; a new line also
-    // gets its number (cell 0) and colour. The entry's flags go into ViewFlags().
+    // Writes or refreshes the line of `entry`: cells 1 to 7 and 9 to 18 and the receivers;
+    // a new line also gets its number (cell 0) and colour. The entry's flags go into ViewFlags().
     StatLineChange Update(const StatEntry& entry, bool withSubtelegrams, bool autoscroll);
 
     // Empties the list and clears the view flags ("Clear Stat").
@@ -108,6 +111,8 @@ public:
 
     // The texts of columns 1 to 7 and 9 to 18 of an entry; other cells are left alone.
     static void FormatCells(const StatEntry& entry, bool withSubtelegrams, StatCells& cells);
+    // The receivers text of an entry (see StatLine::receivers).
+    static void FormatReceivers(const StatEntry& entry, std::string& out);
 
     // TLimit text to milliseconds: blanks removed, empty means 0, nothing but digits, at
     // most INT_MAX; a value below 50 becomes 0. nullopt when refused.

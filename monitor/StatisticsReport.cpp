@@ -72,16 +72,21 @@ std::string CStatisticsReport::BuildStatSummary(const StatSummaryInput& in) {
             in.lastReception.wMinute, in.lastReception.wSecond);
     text += BuildErrorSummary({}, in.statFlags, false, true);
     text += '\n';
+    // A site's lines name the receivers that hear each sender in one more column; the
+    // summary of other ports keeps its columns.
+    bool site = false;
+    for (const StatLine& line : in.lines)
+        site = site || !line.receivers.empty();
     AppendF(text,
             "   No.  |%s|Telegram Type|  Data  |  ID    |NumOrig|NumRep| TimeDif "
             "|TUpper|TViol |    Time     |   Date   |  MaxSub  |MinSub|MeanSub "
-            "|TimeMean|  Dev  |Sta |  Flag  |\n",
-            "Choi");
+            "|TimeMean|  Dev  |Sta |  Flag  |%s\n",
+            "Choi", site ? " Heard by (telegrams)|" : "");
     AppendF(text,
             "        |%s|             |  (hex) | (hex)  |       |      |   [s]   |limit "
             "|ation |[hh:mm:ss.ms]|[yy:mm:dd]|   ZPK    |  ZPK |  ZPK   |  [s]   |  [s]  "
-            "|tus |Overflow|\n",
-            "ce  ");
+            "|tus |Overflow|%s\n",
+            "ce  ", site ? "                     |" : "");
     text.append(168, '-');
     text += '\n';
     for (const StatLine& line : in.lines) {
@@ -93,6 +98,11 @@ std::string CStatisticsReport::BuildStatSummary(const StatSummaryInput& in) {
             if (cell.size() < width)
                 text.append(width - cell.size(), ' ');
             text += cell;
+            text += '|';
+        }
+        if (site) {
+            text += ' ';
+            text += line.receivers;
             text += '|';
         }
         text += '\n';

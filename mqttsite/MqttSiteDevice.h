@@ -67,7 +67,7 @@ public:
     BOOL GetRelayedFrameTime(SYSTEMTIME* time) override;
 
     // The receiver that heard the frame whose first bytes the last Receive delivered.
-    BOOL GetRelayedFrameReceiver(std::string* receiver);
+    BOOL GetRelayedFrameReceiver(std::string* receiver) override;
     // The subscriber's counters and the frames dropped because the queue was full.
     SubscriberCounters Counters() const;
     std::uint64_t DroppedFrames() const;

@@ -33,6 +33,12 @@ CLogListModel::SNewLine CLogList::MakeLine(const monitor::LogRow& row,
     for (int byte = 0; byte < rawShown; ++byte)
         line.texts[static_cast<std::size_t>(m_firstByteColumn + byte)] =
             FromStd(row.raw[static_cast<std::size_t>(byte)]);
+    if (m_receiverColumn >= 0 && !row.receiver.empty()) {
+        const auto column = static_cast<std::size_t>(m_receiverColumn);
+        if (column >= line.texts.size())
+            line.texts.resize(column + 1);
+        line.texts[column] = FromStd(row.receiver);
+    }
     for (const auto& [column, text] : extra) {
         if (column < 0 || column > m_lastColumn)
             continue;
@@ -69,6 +75,13 @@ int CLogList::AddLogColumn(const std::string& heading, const std::string& toolTi
     m_model.InsertColumn(column, FromStd(heading), FromStd(toolTip), Qt::AlignCenter);
     m_model.SetColumnEditable(column, false);
     return column;
+}
+
+int CLogList::ShowReceiverColumn() {
+    if (m_receiverColumn < 0)
+        m_receiverColumn =
+            AddLogColumn("Receiver", "The receiver of the site that heard the telegram");
+    return m_receiverColumn;
 }
 
 void CLogList::ClearLines() {

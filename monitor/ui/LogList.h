@@ -55,9 +55,10 @@ public:
     int FirstByteColumn() const { return m_firstByteColumn; }
     int LastColumn() const { return m_lastColumn; }
 
-    // The list line of a monitor row: the named cells at their columns, the raw cells from
-    // the first raw-byte column on (cells beyond the last column are dropped), then the
-    // `extra` cells (columns outside the list are ignored), and the row's colour.
+    // The list line of a monitor row: the named cells at their columns, the receiver in the
+    // receiver column when shown, the raw cells from the first raw-byte column on (cells
+    // beyond the last column are dropped), then the `extra` cells (columns outside the list
+    // are ignored), and the row's colour.
     CLogListModel::SNewLine MakeLine(const monitor::LogRow& row, const ExtraCells& extra) const;
     // Appends lines made by MakeLine with one notification (see CLogListModel::AppendLines).
     // Returns the index of the first appended line that is kept, or -1 for none.
@@ -70,6 +71,12 @@ public:
     // Inserts a centred, not editable plug-in column before the raw-byte columns; the
     // raw-byte columns move one place to the right. Returns the new column's index.
     int AddLogColumn(const std::string& heading, const std::string& toolTip);
+    // The receiver column for the telegrams of a site's receivers (LogRow::receiver):
+    // inserted once before the raw-byte columns, as a plug-in column is; later calls change
+    // nothing. Lines made before keep an empty cell there. Returns the column's index.
+    int ShowReceiverColumn();
+    // Index of the receiver column, or -1 while it is not shown.
+    int ReceiverColumn() const { return m_receiverColumn; }
 
     // Removes every line.
     void ClearLines();
@@ -93,4 +100,5 @@ private:
     CLogListModel m_model;
     int m_firstByteColumn = NAMED_COLUMNS;
     int m_lastColumn = NAMED_COLUMNS + RAW_COLUMNS - 1;
+    int m_receiverColumn = -1;
 };

@@ -61,6 +61,10 @@ void CQtMonitorObserver::StatLineChanged(const monitor::StatLineChange& change,
     cells.reserve(line.cells.size());
     for (const std::string& cell : line.cells)
         cells.push_back(FromStd(cell));
+    if (m_statReceiverColumn >= 0) {
+        cells.resize(static_cast<std::size_t>(m_statReceiverColumn) + 1);
+        cells.back() = FromStd(line.receivers);
+    }
     int row = -1;
     if (change.action == monitor::StatLineAction::Appended) {
         row = m_statModel.AppendLine(cells.front(), line.colour);
@@ -76,6 +80,17 @@ void CQtMonitorObserver::StatLineChanged(const monitor::StatLineChange& change,
     }
     if (row >= 0 && change.scrollIntoView)
         m_statView.ScrollToLine(row);
+}
+
+void CQtMonitorObserver::ShowReceiverColumns() {
+    // Rows collected so far were placed for the columns without it.
+    FlushRows();
+    m_logList.ShowReceiverColumn();
+    if (m_statReceiverColumn < 0)
+        m_statReceiverColumn = m_statModel.InsertColumn(
+            -1, QStringLiteral("Heard by"),
+            QStringLiteral("Receivers of the site that heard this sender, each with the "
+                           "number of its telegrams it heard"));
 }
 
 void CQtMonitorObserver::ClearStatList() {

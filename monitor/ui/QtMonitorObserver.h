@@ -43,6 +43,7 @@ public:
     void StatLineChanged(const monitor::StatLineChange& change,
                          const monitor::StatLine& line) override;
     void ClearStatList() override;
+    void ShowReceiverColumns() override;
     void RebuildStatusBar(bool withStartTime) override;
     void SetStatusText(monitor::StatusPart part, const std::string& text) override;
     void SetStatusIcon(monitor::StatusPart part, bool on) override;
@@ -68,4 +69,5 @@ private:
     std::vector<CLogListModel::SNewLine> m_pendingRows;
     bool m_scrollPending = false; // a pending row asked to be scrolled into view
     CLogList::ExtraCells m_extraCells;
+    int m_statReceiverColumn = -1; // the statistics list's "Heard by" column, once shown
 };

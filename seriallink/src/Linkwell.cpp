@@ -169,6 +169,9 @@ BOOL CLinkwell::IsReceiveingThreadRunning() {
 BOOL CLinkwell::GetTelegramFromBuffer(BasicTelegram* out, UINT* count) {
     return m_pReceiver ? m_pReceiver->GetTelegramFromBuffer(out, count) : FALSE;
 }
+BOOL CLinkwell::GetTelegramFromBuffer(BasicTelegram* out, UINT* count, std::string* receiver) {
+    return m_pReceiver ? m_pReceiver->GetTelegramFromBuffer(out, count, receiver) : FALSE;
+}
 BOOL CLinkwell::SetProcWindow(CNotifyTarget* window) {
     return m_pReceiver ? m_pReceiver->SetProcWindow(window) : FALSE;
 }

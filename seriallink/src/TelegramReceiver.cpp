@@ -91,6 +91,11 @@ BOOL CTelegramReceiver::GetTelegramFromBuffer(BasicTelegram* out, UINT* count) {
     return m_buffer.Take(out, count);
 }
 
+BOOL CTelegramReceiver::GetTelegramFromBuffer(BasicTelegram* out, UINT* count,
+                                              std::string* receiver) {
+    return m_buffer.Take(out, count, receiver);
+}
+
 BOOL CTelegramReceiver::ReceiveTelegram(BasicTelegram* telegram) {
     if (m_running) {
         SetError(ERR_THREAD_RUNNING);
@@ -141,11 +146,11 @@ BOOL CTelegramReceiver::ReadTelegram(BasicTelegram* t) {
     // Nothing is read ahead here: the caller may change the port before the next read.
     linkwell::CReadAhead source(*m_device, 0);
     linkwell::CLocalTimeCache times;
-    return ReadFrame(t, source, times);
+    return ReadFrame(t, source, times, nullptr);
 }
 
 BOOL CTelegramReceiver::ReadFrame(BasicTelegram* t, linkwell::CReadAhead& source,
-                                  linkwell::CLocalTimeCache& times) {
+                                  linkwell::CLocalTimeCache& times, std::string* receiver) {
     BYTE header[kHeaderBytes] = {};
     DWORD got = 0;
     if (!source.Read(header, kHeaderBytes, &got)) {
@@ -168,6 +173,8 @@ BOOL CTelegramReceiver::ReadFrame(BasicTelegram* t, linkwell::CReadAhead& source
     SYSTEMTIME relayed;
     t->m_time = m_device->GetRelayedFrameTime(&relayed) ? relayed
                                                         : times.ToLocal(source.ArrivedAt());
+    if (receiver && !m_device->GetRelayedFrameReceiver(receiver))
+        receiver->clear();
 
     BYTE* frame = t->m_serialTelegram;
     if (header[0] == TelegramStructure::SYNC_BYTE1 && header[1] == TelegramStructure::SYNC_BYTE2) {
@@ -228,10 +235,11 @@ bool CTelegramReceiver::HoldsWholeFrame(const linkwell::CReadAhead& source) {
     return length == 0 || held >= length + 3;
 }
 
-void CTelegramReceiver::HandOver(std::vector<BasicTelegram>& batch) {
+void CTelegramReceiver::HandOver(std::vector<BasicTelegram>& batch,
+                                 std::vector<std::string>& receivers) {
     if (batch.empty())
         return;
-    const CTelegramQueue::AppendResult handed = m_buffer.Append(batch);
+    const CTelegramQueue::AppendResult handed = m_buffer.Append(batch, receivers);
     if (handed.dropped > 0)
         SetError(ERR_BUFFER_FULL);
     // Accepted telegrams come first in a batch, so this is the order of a telegram-by-
@@ -248,10 +256,22 @@ void CTelegramReceiver::HandOver(std::vector<BasicTelegram>& batch) {
 
 void CTelegramReceiver::ThreadMain() {
     std::vector<BasicTelegram> batch;
+    // Receiver names of the telegrams in `batch`, by index; stays empty (and costs nothing)
+    // while the device relays none.
+    std::vector<std::string> receivers;
+    std::string receiver;
+    const auto keep = [&](BasicTelegram&& telegram) {
+        batch.push_back(std::move(telegram));
+        if (receiver.empty() && receivers.empty())
+            return;
+        receivers.resize(batch.size() - 1);
+        receivers.push_back(std::move(receiver));
+        receiver.clear();
+    };
     linkwell::CLocalTimeCache times;
     linkwell::CReadAhead source(*m_device, linkwell::CReadAhead::DEFAULT_CAPACITY);
     // What was read is handed over before the thread may wait on the device again.
-    source.SetBeforeDeviceRead([this, &batch] { HandOver(batch); });
+    source.SetBeforeDeviceRead([this, &batch, &receivers] { HandOver(batch, receivers); });
 
     while (!m_stop) {
         // While the port is gone there is nothing to read: only the tries to reopen it.
@@ -260,9 +280,9 @@ void CTelegramReceiver::ThreadMain() {
             continue;
         }
         BasicTelegram telegram;
-        ReadFrame(&telegram, source, times);
+        ReadFrame(&telegram, source, times, &receiver);
         if (telegram.m_errorCode != TelegramStructure::ERR_SYNC_TIMEOUT) {
-            batch.push_back(std::move(telegram));
+            keep(std::move(telegram));
             continue;
         }
 
@@ -283,10 +303,10 @@ void CTelegramReceiver::ThreadMain() {
     source.SetBeforeDeviceRead(nullptr);
     while (HoldsWholeFrame(source)) {
         BasicTelegram telegram;
-        ReadFrame(&telegram, source, times);
-        batch.push_back(std::move(telegram));
+        ReadFrame(&telegram, source, times, &receiver);
+        keep(std::move(telegram));
     }
-    HandOver(batch);
+    HandOver(batch, receivers);
 }
 
 void CTelegramReceiver::ReconnectStep() {

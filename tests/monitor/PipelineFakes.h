@@ -91,6 +91,7 @@ public:
         events.push_back("stat line " + std::to_string(change.line));
     }
     void ClearStatList() override { events.push_back("clear stat"); }
+    void ShowReceiverColumns() override { events.push_back("receiver columns"); }
     void RebuildStatusBar(bool withStartTime) override {
         events.push_back(withStartTime ? "status bar with start" : "status bar");
         for (bool& icon : icons)

@@ -62,6 +62,14 @@ public:
         (void)time;
         return FALSE;
     }
+    // For the same back ends: the name of the receiver that heard that frame, asked at the
+    // same moment as GetRelayedFrameTime. The receiving thread keeps it beside the telegram
+    // (CTelegramReceiver::GetTelegramFromBuffer). FALSE (the default, and *receiver left
+    // alone) when frames are not relayed, so a serial port costs no string per telegram.
+    virtual BOOL GetRelayedFrameReceiver(std::string* receiver) {
+        (void)receiver;
+        return FALSE;
+    }
 
     // The port name last given to Open.
     std::string m_portName;

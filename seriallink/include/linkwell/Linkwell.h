@@ -66,6 +66,10 @@ public:
     BOOL StopReceivingTelegrams(BOOL detach);
     BOOL IsReceiveingThreadRunning();
     BOOL GetTelegramFromBuffer(TelegramStructure::BasicTelegram* out, UINT* count);
+    // As above, with the name of the receiver that heard the telegram on a port that relays
+    // other receivers' frames (empty on other ports); see CTelegramReceiver.
+    BOOL GetTelegramFromBuffer(TelegramStructure::BasicTelegram* out, UINT* count,
+                               std::string* receiver);
     BOOL SetProcWindow(CNotifyTarget* window);
     BOOL GetProcWindow(CNotifyTarget** window);
     // Automatic reconnection of a port that goes away while receiving (see

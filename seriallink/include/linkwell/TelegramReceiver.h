@@ -13,6 +13,7 @@
 #include <atomic>
 #include <condition_variable>
 #include <mutex>
+#include <string>
 #include <thread>
 #include <vector>
 
@@ -77,6 +78,11 @@ public:
     // to be called once per telegram: the lock shared with the thread is taken only when the
     // telegrams fetched last time are used up (see CTelegramQueue).
     BOOL GetTelegramFromBuffer(TelegramStructure::BasicTelegram* out, UINT* count);
+    // As above; *receiver, when given, receives the name of the receiver that heard the
+    // telegram when the device relays frames (CDeviceBase::GetRelayedFrameReceiver), else
+    // it is emptied.
+    BOOL GetTelegramFromBuffer(TelegramStructure::BasicTelegram* out, UINT* count,
+                               std::string* receiver);
     // Reads one telegram synchronously; only while the thread is not running (501) and the
     // device is open (504). Returns the frame reader's result.
     BOOL ReceiveTelegram(TelegramStructure::BasicTelegram* telegram);
@@ -110,10 +116,13 @@ private:
     void ReconnectStep();
     void PostLinkState(LinkState state);
     // Passes the telegrams read so far to the buffer and posts their notifications.
-    void HandOver(std::vector<TelegramStructure::BasicTelegram>& batch);
-    // ReadTelegram on bytes served by `source`, stamped through `times`.
+    // `receivers` holds their receiver names by index, or nothing when none has one.
+    void HandOver(std::vector<TelegramStructure::BasicTelegram>& batch,
+                  std::vector<std::string>& receivers);
+    // ReadTelegram on bytes served by `source`, stamped through `times`. `receiver`, when
+    // given, gets the relaying device's receiver name, or is emptied.
     BOOL ReadFrame(TelegramStructure::BasicTelegram* telegram, linkwell::CReadAhead& source,
-                   linkwell::CLocalTimeCache& times);
+                   linkwell::CLocalTimeCache& times, std::string* receiver);
     // TRUE when `source` holds every byte of the next frame, so reading it waits for nothing.
     static bool HoldsWholeFrame(const linkwell::CReadAhead& source);
 

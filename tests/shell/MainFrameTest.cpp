@@ -147,7 +147,7 @@ private slots:
                               "Clear Log File", "-", "&Toolbar", "&Status Bar"}));
         QCOMPARE(Entries(m_frame->TopMenu("Settings")),
                  (QStringList{"General configuration...", "TViolation options...",
-                              "Start/Stop receiving timer"}));
+                              "Start/Stop receiving timer", "Site publishing..."}));
         QCOMPARE(
             Entries(m_frame->TopMenu("Send telegram")),
             (QStringList{"KBX 6x (RPS telegram)", "SNV 7x (4BS telegram)", "SNV 85 (1BS telegram)",

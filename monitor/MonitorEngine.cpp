@@ -254,8 +254,7 @@ void CMonitorEngine::FlushLog() {
     TakeLogResult(m_log.Flush());
 }
 
-// --- gaps of a port that went away
-// ----------------------------------------------------------------
+// --- gaps of a port that went away ----------------------------------------------------------------
 
 void CMonitorEngine::OnPortLost(const SYSTEMTIME& at, std::string_view port) {
     if (m_portLost)

@@ -169,7 +169,9 @@ private slots:
             {"View",
              {cmd::CLEAR_LOG_WINDOW, cmd::CLEAR_LOG_AND_STAT, cmd::CLEAR_LOG_FILE,
               cmd::VIEW_TOOLBAR, cmd::VIEW_STATUS_BAR}},
-            {"Settings", {cmd::GENERAL_SETTINGS, cmd::TVIOLATION_OPTIONS, cmd::RECEIVING_TIMER}},
+            {"Settings",
+             {cmd::GENERAL_SETTINGS, cmd::TVIOLATION_OPTIONS, cmd::RECEIVING_TIMER,
+              cmd::SITE_PUBLISHING}},
             {"Send telegram", {600, 601, 602, 603, 606, 605, 607}},
             {"Tools", {536}},
             {"Plugins", {cmd::LOAD_PLUGINS, cmd::PLUGIN_MANAGER}},
@@ -216,7 +218,8 @@ private slots:
                                cmd::EDIT_COPY,
                                cmd::EDIT_CUT,
                                cmd::EDIT_PASTE,
-                               cmd::EDIT_UNDO};
+                               cmd::EDIT_UNDO,
+                               cmd::SITE_PUBLISHING};
         for (int command : working) {
             QVERIFY2(Action(command), qPrintable(QString::number(command)));
             QVERIFY2(Action(command)->isEnabled(), qPrintable(QString::number(command)));

@@ -459,6 +459,7 @@ void CMainFrame::ForwardEditCommand(int command) {
 void CMainFrame::SetProgramFolder(const QString& folder) {
     m_programFolder = folder;
     m_updateCheck->SetProgram(CUpdateCheck::ProgramIn(QFile::encodeName(folder).toStdString()));
+    m_sitePublish->SetProfileFile(SiteProfileFile());
 }
 
 QString CMainFrame::HelpFilePath() const {

@@ -21,6 +21,11 @@ CSitePublishSink::~CSitePublishSink() {
     WaitStopped();
 }
 
+void CSitePublishSink::SetProfileFile(std::string path) {
+    m_profileFile = std::move(path);
+    m_profileRead = false;
+}
+
 void CSitePublishSink::Log(const std::string& line) const {
     if (m_log)
         m_log(LOG_PREFIX + line);

@@ -45,6 +45,10 @@ public:
     void Publish(const TelegramStructure::BasicTelegram& telegram) override;
     void End() override;
 
+    // Another profile file, read at the next Begin that publishes (the senders learnt from
+    // the old one are forgotten then).
+    void SetProfileFile(std::string path);
+
     bool IsPublishing() const { return m_publisher != nullptr; }
     // The counters of the publisher in use; nothing while not publishing.
     std::optional<mqttsite::PublisherCounters> Counters() const;

@@ -6,12 +6,14 @@
 #include "shell/VersionInfo.h"
 #include "shell/modulcom/ModulCom.h"
 
+#include "monitor/SitePublishSettings.h"
 #include "monitor/ui/CorvaneView.h"
 #include "monitor/ui/MonitorStatusBar.h"
 #include "monitor/ui/ViolationOptionsDlg.h"
 #include "monitor/ui/testing/ScriptedMessageService.h"
 
 #include "FakeDevice.h"
+#include "TestBroker.h"
 
 #include "linkwell/Linkwell.h"
 
@@ -420,6 +422,43 @@ private slots:
             }
         }
         QCOMPARE(shown, 2); // Ctrl+S and Ctrl+O
+    }
+
+    void sitePublishingRunsWithTheLinkAndItsNoticesReachTheLogWindow() {
+        sitetest::TestBroker broker;
+        QVERIFY2(broker.Start(), broker.Log().c_str());
+        monitor::SSitePublishSettings publishing;
+        publishing.enabled = true;
+        publishing.address = broker.Url("plant");
+        publishing.receiver = "desk";
+        QVERIFY(publishing.ToStore(*m_settings));
+
+        CCorvaneView& view = m_frame->View();
+        QVERIFY(view.Connect());
+        QVERIFY(m_messages->Messages().empty());
+        const CLogListModel& log = view.LogList().Model();
+        const auto lineWith = [&log](const QString& text) {
+            for (int line = 0; line < log.LineCount(); ++line)
+                if (log.ItemText(line, 3).contains(text))
+                    return line;
+            return -1;
+        };
+        QTRY_VERIFY_WITH_TIMEOUT(
+            lineWith(QStringLiteral("Site publishing: connected to ")) >= 0, 20000);
+        QCOMPARE(log.ItemText(lineWith(QStringLiteral("Site publishing: connected to ")), 1),
+                 QStringLiteral("INFO"));
+        view.Disconnect();
+
+        // A setting that cannot work: a message, and receiving goes on without publishing.
+        publishing.address = "mqtt://127.0.0.1";
+        QVERIFY(publishing.ToStore(*m_settings));
+        QVERIFY(view.Connect());
+        QCOMPARE(m_messages->Messages().size(), std::size_t{1});
+        QCOMPARE(m_messages->Messages()[0].message.caption, std::string("Site publishing"));
+        QVERIFY(m_messages->Messages()[0].message.text.find("names no site") !=
+                std::string::npos);
+        QVERIFY(view.IsConnected());
+        view.Disconnect();
     }
 
     void theMenuKeysTriggerTheirCommands() {

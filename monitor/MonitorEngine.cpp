@@ -102,6 +102,8 @@ void CMonitorEngine::Process(const BasicTelegram& received, std::string_view rec
             m_builder.BuildRadio(t, m_row, receiver);
             AddRow(m_row);
             UpdateStatLine(m_builder.LastStat());
+            if (m_publish)
+                m_publish->Publish(t);
         }
     } else if (t.m_kind == TelegramStructure::KIND_RCT && m_settings.m_bShowRCT != 0) {
         m_builder.BuildCommandAnswer(t, m_row, receiver);

@@ -21,6 +21,7 @@
 #include "monitor/StatLines.h"
 #include "monitor/StatisticsReport.h"
 #include "monitor/StatusBar.h"
+#include "monitor/TelegramPublishSink.h"
 #include "monitor/TelegramSource.h"
 #include "monitor/ViolationSink.h"
 
@@ -55,6 +56,9 @@ public:
 
     // Receives time-limit violations and DTR releases (CViolationHandler); may be null.
     void SetViolationSink(IViolationSink* sink) { m_statistics.SetViolationSink(sink); }
+    // Receives every radio telegram that passed the filter, after its log line; may be null.
+    // Not owned; must outlive its use here.
+    void SetPublishSink(ITelegramPublishSink* sink) { m_publish = sink; }
 
     // --- receiving ---------------------------------------------------------------------------
     // Runs one received telegram through the chain. `receiver`: the receiver that heard it
@@ -180,6 +184,7 @@ private:
     CSettingsStore& m_settings;
     ILogSink& m_log;
     IMonitorObserver& m_observer;
+    ITelegramPublishSink* m_publish = nullptr;
 
     CCommandNameTable m_commands;
     CProductStatistics m_statistics;

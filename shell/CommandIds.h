@@ -19,6 +19,8 @@ inline constexpr int VIEW_STATUS_BAR = 59393;
 inline constexpr int GENERAL_SETTINGS = 32796;
 inline constexpr int TVIOLATION_OPTIONS = 32807;
 inline constexpr int RECEIVING_TIMER = 32784;
+// Publishing to a site on a message broker (a command of this program only).
+inline constexpr int SITE_PUBLISHING = 33230;
 // Send telegram
 inline constexpr int SEND_KBX6X = 600;
 inline constexpr int SEND_SNV7X = 601;

@@ -6,6 +6,7 @@
 #include "shell/DlgPluginSelect.h"
 #include "shell/HelpWindow.h"
 #include "shell/QtPluginHost.h"
+#include "shell/SitePublishDlg.h"
 #include "shell/UpdateCheck.h"
 #include "shell/VersionInfo.h"
 #include "shell/modulcom/ApiLogView.h"
@@ -17,6 +18,9 @@
 
 #include "monitor/ui/CorvaneView.h"
 #include "monitor/ui/MonitorStatusBar.h"
+#include "monitor/ui/WindowMessages.h"
+
+#include "sitepublish/SitePublishSink.h"
 
 #include <QAbstractButton>
 #include <QAction>
@@ -49,6 +53,14 @@ CMainFrame::CMainFrame(CLinkwell& link, CSettingsStore& settings, CMessageServic
     m_view->SetStatusBar(m_statusBar);
     setCentralWidget(m_view);
     corvane_api::SetLogView(m_view);
+    // What passes the filter also goes to the site, when the setting asks for it; the
+    // publisher's notices reach the log list as the update notice does.
+    m_sitePublish = std::make_unique<sitepublish::CSitePublishSink>(
+        settings, SiteProfileFile(), [target = &m_view->NotifyTarget()](const std::string& line) {
+            target->PostMessage(UM_UPDATE_NOTICE, 0,
+                                reinterpret_cast<LPARAM>(new std::string(line)));
+        });
+    m_view->SetPublishSink(m_sitePublish.get());
     m_updateCheck = std::make_unique<CUpdateCheck>(
         m_view->NotifyTarget(),
         CUpdateCheck::ProgramIn(QFile::encodeName(m_programFolder).toStdString()));
@@ -81,6 +93,9 @@ CMainFrame::~CMainFrame() {
     // loop, and a half-destroyed window must not get events. After that neither the view nor
     // the dialogs may reach this window's commands.
     m_view->Shutdown();
+    // Publishing ended with the link; waits for "offline" to go out (or its short grace).
+    m_view->SetPublishSink(nullptr);
+    m_sitePublish.reset();
     // The plug-ins got the last telegrams; their windows may still use the view's log.
     m_plugins->UnloadAll();
     disconnect(m_view, nullptr, this, nullptr);
@@ -112,6 +127,15 @@ QMenu* CMainFrame::TopMenu(const QString& text) const {
             return menu;
     }
     return nullptr;
+}
+
+std::string CMainFrame::SiteProfileFile() const {
+    // As the profile viewer finds it: the current folder's file, else the shipped one.
+    const char* name = "profiles.xml";
+    if (QFile::exists(QString::fromLatin1(name)))
+        return name;
+    return QFile::encodeName(m_programFolder + QLatin1Char('/') + QString::fromLatin1(name))
+        .toStdString();
 }
 
 bool CMainFrame::IsPending(int command) {
@@ -215,6 +239,11 @@ void CMainFrame::BuildMenus() {
         });
     receivingTimer->setCheckable(true);
     settings->addAction(receivingTimer);
+    settings->addAction(
+        NewAction(cmd::SITE_PUBLISHING, QStringLiteral("Site publishing..."), [this] {
+            CSitePublishDlg dialog(m_settings, m_messages, this);
+            dialog.exec();
+        }));
 
     QMenu* send = bar->addMenu(QStringLiteral("&Send telegram"));
     const std::pair<int, const char*> sendCommands[] = {{cmd::SEND_KBX6X, "KBX 6x (RPS telegram)"},
@@ -430,6 +459,7 @@ void CMainFrame::ForwardEditCommand(int command) {
 void CMainFrame::SetProgramFolder(const QString& folder) {
     m_programFolder = folder;
     m_updateCheck->SetProgram(CUpdateCheck::ProgramIn(QFile::encodeName(folder).toStdString()));
+    m_sitePublish->SetProfileFile(SiteProfileFile());
 }
 
 QString CMainFrame::HelpFilePath() const {

@@ -27,6 +27,9 @@ class CQtPluginHost;
 class CScriptDialog;
 class CSendDialogs;
 class CUpdateCheck;
+namespace sitepublish {
+class CSitePublishSink;
+}
 class QAction;
 class QMenu;
 class QToolBar;
@@ -139,6 +142,8 @@ private:
     void BuildAccelerators();
     QAction* NewAction(int command, const QString& text, std::function<void()> handler = {});
     void ForwardEditCommand(int command);
+    // The profile file whose profiles give the published values.
+    std::string SiteProfileFile() const;
 
     CSettingsStore& m_settings;
     CMessageService& m_messages;
@@ -152,6 +157,7 @@ private:
     std::unique_ptr<CUpdateCheck> m_updateCheck;
     std::unique_ptr<CQtPluginHost> m_pluginHost;
     std::unique_ptr<CPluginManager> m_plugins;
+    std::unique_ptr<sitepublish::CSitePublishSink> m_sitePublish;
     QPointer<CScriptDialog> m_scriptDialog;
     bool m_bNoQuestions = false;
 };

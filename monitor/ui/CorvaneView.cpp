@@ -106,6 +106,7 @@ CCorvaneView::CCorvaneView(CLinkwell& link, CSettingsStore& settings, CMessageSe
 CCorvaneView::~CCorvaneView() {
     Shutdown();
     m_engine->SetViolationSink(nullptr);
+    m_engine->SetPublishSink(nullptr);
     m_notify.Detach();
     m_monitorLink.Shutdown();
     m_observer->SetHandOver(nullptr);
@@ -128,6 +129,13 @@ void CCorvaneView::Shutdown() {
 
 void CCorvaneView::SetHandOver(CTelegramHandOver* handOver) {
     m_observer->SetHandOver(handOver);
+}
+
+void CCorvaneView::SetPublishSink(monitor::ITelegramPublishSink* sink) {
+    if (m_publishSink && m_bConnected)
+        m_publishSink->End();
+    m_publishSink = sink;
+    m_engine->SetPublishSink(sink);
 }
 
 // --- Form --------------------------------------------------------------------------------------
@@ -538,6 +546,8 @@ bool CCorvaneView::Connect() {
 
     m_engine->OnConnected(m_moduleCombo->currentText().toStdString());
     ApplyViolationSettings();
+    if (std::string error; m_publishSink && !m_publishSink->Begin(&error))
+        m_messages.ShowBox("Site publishing", error, EMessageIcon::Warning);
     m_pollTimer.start();
     SelectModuleType(m_moduleCombo->currentText());
     for (int id : {IDC_REFRESH, IDC_DETECT, IDC_PORT, IDC_MODULE, IDC_LOG_CSV, IDC_SET_LOG_PATH})
@@ -563,6 +573,8 @@ void CCorvaneView::Disconnect() {
     m_pollTimer.stop();
     m_monitorLink.Close();
     m_engine->Drain(m_source);
+    if (m_publishSink)
+        m_publishSink->End();
 
     // "Log File CSV" and "Set Log path" stay disabled: the log file of this run exists now.
     for (int id : {IDC_REFRESH, IDC_DETECT, IDC_PORT, IDC_MODULE})

@@ -164,6 +164,10 @@ public:
     monitor::CMonitorEngine& Engine() { return *m_engine; }
     // Where processed telegrams go on to (sending dialogs, plug-ins); may be null. Not owned.
     void SetHandOver(CTelegramHandOver* handOver);
+    // Where the telegrams that passed the filter are published besides the log (the site);
+    // may be null. Not owned. Begun at every connect (a refusal is shown and receiving goes
+    // on without it), ended at every disconnect.
+    void SetPublishSink(monitor::ITelegramPublishSink* sink);
     // Answers, messages, file choosers and desktop actions of the monitor; tests replace the
     // choosers and the desktop actions here.
     CQtMonitorDialogs& Dialogs() { return m_dialogs; }
@@ -327,4 +331,5 @@ private:
     bool m_bSwitching = false; // a connect or disconnect is under way
     bool m_bShutDown = false;
     bool m_bHadStatLines = false;
+    monitor::ITelegramPublishSink* m_publishSink = nullptr;
 };

@@ -1,6 +1,7 @@
 #include "plugins/profileviewer/ProfileViewer.h"
 
 #include "plugins/profileviewer/ProfileNumber.h"
+#include "plugins/profileviewer/TeachIn.h"
 
 #include <algorithm>
 #include <cctype>
@@ -225,14 +226,9 @@ void CProfileViewer::ShowLearntProfile(std::int32_t manufacturer, std::int32_t o
 bool CProfileViewer::HandleTelegram(TelegramStructure::BasicTelegram& telegram) {
     const bool armed = m_teachInArmed;
     telegram.decapsulateRRT();
-    if (telegram.m_org != 5 && telegram.m_org != 6 && telegram.m_org != 7)
+    if (!CTeachIn::CarriesProfileData(telegram))
         return false;
-    const auto data = static_cast<std::uint32_t>(telegram.m_data);
-    const CProfileDocument::DataBytes bytes{
-        static_cast<std::uint8_t>(data >> 24), static_cast<std::uint8_t>(data >> 16),
-        static_cast<std::uint8_t>(data >> 8), static_cast<std::uint8_t>(data)};
-    const bool learnBit = (bytes[3] & 0x08) != 0;
-    const bool profileBit = (bytes[3] & 0x80) != 0;
+    const CProfileDocument::DataBytes bytes = CTeachIn::DataBytes(telegram);
 
     bool matches = telegram.m_id == ChipId();
     if (matches) {
@@ -240,19 +236,19 @@ bool CProfileViewer::HandleTelegram(TelegramStructure::BasicTelegram& telegram) 
                             telegram.m_time.wSecond);
         ++m_telegramCount;
     }
-    const bool teachIn = telegram.m_org == 7 && !learnBit;
-    if (!teachIn) {
+    if (!CTeachIn::IsTeachIn(telegram, bytes)) {
         if (matches) {
             m_document.DecodeData(bytes);
             ++m_dataTelegramCount;
             m_telegramType = "Data";
         }
     } else {
-        if (profileBit && armed) {
-            m_org = 7;
-            m_func = bytes[0] >> 2;
-            m_type = (bytes[0] & 3) * 32 + (bytes[1] >> 3);
-            m_manufacturer = (bytes[1] & 7) * 256 + bytes[2];
+        const std::optional<SLearntProfile> profile = CTeachIn::Profile(bytes);
+        if (profile && armed) {
+            m_org = profile->org;
+            m_func = profile->func;
+            m_type = profile->type;
+            m_manufacturer = profile->manufacturer;
             m_document.SelectProfile(m_org, m_func, m_type);
             ShowLearntProfile(m_manufacturer, m_org, m_func, m_type);
             char id[16];

@@ -6,12 +6,14 @@
 #include "shell/VersionInfo.h"
 #include "shell/modulcom/ModulCom.h"
 
+#include "monitor/SitePublishSettings.h"
 #include "monitor/ui/CorvaneView.h"
 #include "monitor/ui/MonitorStatusBar.h"
 #include "monitor/ui/ViolationOptionsDlg.h"
 #include "monitor/ui/testing/ScriptedMessageService.h"
 
 #include "FakeDevice.h"
+#include "TestBroker.h"
 
 #include "linkwell/Linkwell.h"
 
@@ -147,7 +149,7 @@ private slots:
                               "Clear Log File", "-", "&Toolbar", "&Status Bar"}));
         QCOMPARE(Entries(m_frame->TopMenu("Settings")),
                  (QStringList{"General configuration...", "TViolation options...",
-                              "Start/Stop receiving timer"}));
+                              "Start/Stop receiving timer", "Site publishing..."}));
         QCOMPARE(
             Entries(m_frame->TopMenu("Send telegram")),
             (QStringList{"KBX 6x (RPS telegram)", "SNV 7x (4BS telegram)", "SNV 85 (1BS telegram)",
@@ -169,7 +171,9 @@ private slots:
             {"View",
              {cmd::CLEAR_LOG_WINDOW, cmd::CLEAR_LOG_AND_STAT, cmd::CLEAR_LOG_FILE,
               cmd::VIEW_TOOLBAR, cmd::VIEW_STATUS_BAR}},
-            {"Settings", {cmd::GENERAL_SETTINGS, cmd::TVIOLATION_OPTIONS, cmd::RECEIVING_TIMER}},
+            {"Settings",
+             {cmd::GENERAL_SETTINGS, cmd::TVIOLATION_OPTIONS, cmd::RECEIVING_TIMER,
+              cmd::SITE_PUBLISHING}},
             {"Send telegram", {600, 601, 602, 603, 606, 605, 607}},
             {"Tools", {536}},
             {"Plugins", {cmd::LOAD_PLUGINS, cmd::PLUGIN_MANAGER}},
@@ -216,7 +220,8 @@ private slots:
                                cmd::EDIT_COPY,
                                cmd::EDIT_CUT,
                                cmd::EDIT_PASTE,
-                               cmd::EDIT_UNDO};
+                               cmd::EDIT_UNDO,
+                               cmd::SITE_PUBLISHING};
         for (int command : working) {
             QVERIFY2(Action(command), qPrintable(QString::number(command)));
             QVERIFY2(Action(command)->isEnabled(), qPrintable(QString::number(command)));
@@ -417,6 +422,43 @@ private slots:
             }
         }
         QCOMPARE(shown, 2); // Ctrl+S and Ctrl+O
+    }
+
+    void sitePublishingRunsWithTheLinkAndItsNoticesReachTheLogWindow() {
+        sitetest::TestBroker broker;
+        QVERIFY2(broker.Start(), broker.Log().c_str());
+        monitor::SSitePublishSettings publishing;
+        publishing.enabled = true;
+        publishing.address = broker.Url("plant");
+        publishing.receiver = "desk";
+        QVERIFY(publishing.ToStore(*m_settings));
+
+        CCorvaneView& view = m_frame->View();
+        QVERIFY(view.Connect());
+        QVERIFY(m_messages->Messages().empty());
+        const CLogListModel& log = view.LogList().Model();
+        const auto lineWith = [&log](const QString& text) {
+            for (int line = 0; line < log.LineCount(); ++line)
+                if (log.ItemText(line, 3).contains(text))
+                    return line;
+            return -1;
+        };
+        QTRY_VERIFY_WITH_TIMEOUT(
+            lineWith(QStringLiteral("Site publishing: connected to ")) >= 0, 20000);
+        QCOMPARE(log.ItemText(lineWith(QStringLiteral("Site publishing: connected to ")), 1),
+                 QStringLiteral("INFO"));
+        view.Disconnect();
+
+        // A setting that cannot work: a message, and receiving goes on without publishing.
+        publishing.address = "mqtt://127.0.0.1";
+        QVERIFY(publishing.ToStore(*m_settings));
+        QVERIFY(view.Connect());
+        QCOMPARE(m_messages->Messages().size(), std::size_t{1});
+        QCOMPARE(m_messages->Messages()[0].message.caption, std::string("Site publishing"));
+        QVERIFY(m_messages->Messages()[0].message.text.find("names no site") !=
+                std::string::npos);
+        QVERIFY(view.IsConnected());
+        view.Disconnect();
     }
 
     void theMenuKeysTriggerTheirCommands() {

@@ -90,6 +90,23 @@ std::vector<int> ColumnWidths(const CLogListView& view) {
 
 } // namespace
 
+// Records what the view and its engine ask of the publish sink.
+class RecordingPublishSink : public monitor::ITelegramPublishSink {
+public:
+    std::string refusal; // Begin refuses with this text when not empty
+    int begun = 0;
+    int ended = 0;
+    std::vector<DWORD> published;
+
+    bool Begin(std::string* error) override {
+        ++begun;
+        *error = refusal;
+        return refusal.empty();
+    }
+    void Publish(const BasicTelegram& telegram) override { published.push_back(telegram.m_id); }
+    void End() override { ++ended; }
+};
+
 class CorvaneViewTest : public QObject {
     Q_OBJECT
 
@@ -275,6 +292,30 @@ private slots:
         QVERIFY(!m_view->Control(CCorvaneView::IDC_LOG_CSV)->isEnabled());
         QVERIFY(!m_view->IsNewLogFilePending());
         QVERIFY(!m_link->IsDeviceOpen());
+    }
+
+    void publishingBeginsAtConnectEndsAtDisconnectAndARefusalIsShown() {
+        RecordingPublishSink sink;
+        m_view->SetPublishSink(&sink);
+        QVERIFY(m_view->Connect());
+        QCOMPARE(sink.begun, 1);
+        QVERIFY(m_messages->Messages().empty());
+        m_fake->Feed(RadioFrame(0x07, 0x11, 0x22, 0x00));
+        QTRY_COMPARE_WITH_TIMEOUT(Lines(), 1, 10000);
+        QCOMPARE(sink.published, std::vector<DWORD>{0x22});
+        m_view->Disconnect();
+        QCOMPARE(sink.ended, 1);
+
+        sink.refusal = "Site publishing stays off: the site address names no site.";
+        QVERIFY(m_view->Connect());
+        QCOMPARE(sink.begun, 2);
+        QCOMPARE(m_messages->Messages().size(), std::size_t{1});
+        QCOMPARE(m_messages->Messages()[0].message.caption, std::string("Site publishing"));
+        QCOMPARE(m_messages->Messages()[0].message.text, sink.refusal);
+        QCOMPARE(m_messages->Messages()[0].message.icon, EMessageIcon::Warning);
+        QVERIFY(m_view->IsConnected()); // receiving goes on without publishing
+        m_view->Disconnect();
+        m_view->SetPublishSink(nullptr);
     }
 
     void theToggleMessageConnectsAndDisconnects() {

@@ -25,7 +25,8 @@ bool ParseCount(const std::string& text, std::uint64_t& out) {
 bool takesValue(const std::string& name) {
     for (const char* option :
          {"--settings", "--port", "--module", "--log-dir", "--filter", "--stat-file", "--comment",
-          "--time-limit", "--mqtt", "--mqtt-cafile", "--mqtt-receiver", "--mqtt-credentials"})
+          "--time-limit", "--mqtt", "--mqtt-cafile", "--mqtt-receiver", "--mqtt-credentials",
+          "--mqtt-profiles"})
         if (name == option)
             return true;
     return false;
@@ -174,6 +175,8 @@ SParseResult CLoggerOptions::Parse(const std::vector<std::string>& args) {
             ok = value(o.mqttCaFile) && !o.mqttCaFile.empty();
         } else if (name == "--mqtt-credentials") {
             ok = value(o.mqttCredentials) && !o.mqttCredentials.empty();
+        } else if (name == "--mqtt-profiles") {
+            ok = value(o.mqttProfiles) && !o.mqttProfiles.empty();
         } else if (name == "--mqtt-receiver") {
             ok = value(v) && !v.empty();
             o.mqttReceiver = v;
@@ -209,8 +212,8 @@ SParseResult CLoggerOptions::Parse(const std::vector<std::string>& args) {
             return fail(takesValue(name) ? "option '" + name + "' needs a value"
                                          : "option '" + name + "' takes no value");
     }
-    if (o.mqttUrl.empty() &&
-        (!o.mqttCaFile.empty() || o.mqttReceiver || o.mqttQueue || !o.mqttCredentials.empty()))
+    if (o.mqttUrl.empty() && (!o.mqttCaFile.empty() || o.mqttReceiver || o.mqttQueue ||
+                              !o.mqttCredentials.empty() || !o.mqttProfiles.empty()))
         return fail("the --mqtt-... options need --mqtt URL");
     return result;
 }
@@ -223,8 +226,10 @@ Receive the telegrams of a radio module and log them without a window: the same 
   --settings FILE     settings file (default: the window's: Corvane.ini in the current
                       folder, else for an installed logger ~/.config/corvane/Corvane.ini);
                       it is only read, never written
-  --port DEVICE       serial port, e.g. /dev/ttyUSB0 or /dev/serial/by-id/... (default:
-                      m_sComPortNum of the settings)
+  --port DEVICE       serial port, e.g. /dev/ttyUSB0 or /dev/serial/by-id/..., a network
+                      port tcp://HOST:PORT or rfc2217://HOST:PORT, or a whole site on a
+                      broker, mqtt://HOST[:PORT]/SITE, each line naming its receiver
+                      (default: m_sComPortNum of the settings)
   --baud RATE         baud rate, one of 110 300 600 1200 2400 4800 9600 14400 19200 38400
                       56000 57600 115200 128000 256000 (default: the settings')
   --module NAME       receiver type, as in the window's module list (default: the
@@ -256,6 +261,10 @@ Receive the telegrams of a radio module and log them without a window: the same 
                       in a file only you may read (chmod 600); else the file named by
                       CORVANE_MQTT_CREDENTIALS, else CORVANE_MQTT_USERNAME and
                       CORVANE_MQTT_PASSWORD. Never on the command line.
+  --mqtt-profiles FILE
+                      profile file that decodes the values of senders whose teach-in was
+                      received (default: profiles.xml in the current folder, else the one
+                      installed with the program; without one, telegrams go out undecoded)
   -q, --quiet         no status line and no start and end messages; errors still show
   -h, --help          this text and end
       --version       the program's version and end

@@ -44,6 +44,7 @@ struct SLoggerOptions {
     std::optional<std::string> mqttReceiver; // --mqtt-receiver; else the host name
     std::optional<std::size_t> mqttQueue;    // --mqtt-queue; else the publisher's bound
     std::string mqttCredentials;             // --mqtt-credentials; else the environment
+    std::string mqttProfiles;                // --mqtt-profiles; else profiles.xml found
     bool quiet = false;                      // --quiet
     bool help = false;                       // --help
     bool version = false;                    // --version

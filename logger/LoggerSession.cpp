@@ -10,6 +10,8 @@
 #include "monitor/StatFile.h"
 #include "monitor/StatisticsReport.h"
 
+#include "plugins/profileviewer/SiteValueDecoder.h"
+
 #include "linkwell/LocalTime.h"
 #include "linkwell/TelegramReceiver.h"
 
@@ -129,9 +131,35 @@ bool CLoggerSession::PreparePublishing() {
         m_errors << CConsoleMessages::kProgram << ": " << error << '\n';
         return false;
     }
+    if (!m_decoder) {
+        std::optional<ValueDecoder> decoder = ProfileDecoder();
+        if (!decoder)
+            return false;
+        m_decoder = std::move(*decoder);
+    }
     m_publishing = std::make_unique<CSitePublishing>(std::move(*settings));
     m_publishing->SetDecoder(m_decoder);
     return true;
+}
+
+std::optional<ValueDecoder> CLoggerSession::ProfileDecoder() {
+    const bool named = !m_options.mqttProfiles.empty();
+    const std::string path =
+        named ? m_options.mqttProfiles : CSettingsLocation::FindProgramFile("profiles.xml");
+    auto decoder = std::make_shared<CSiteValueDecoder>();
+    std::string error;
+    if (!decoder->Load(path, &error)) {
+        // A file asked for by name must be there; without the default one the telegrams
+        // still go out, only without values.
+        if (named) {
+            m_errors << CConsoleMessages::kProgram << ": --mqtt-profiles: " << error << '\n';
+            return std::nullopt;
+        }
+        Note("published telegrams carry no decoded values: " + error);
+        return ValueDecoder();
+    }
+    return ValueDecoder(
+        [decoder](const TelegramStructure::BasicTelegram& t) { return decoder->Decode(t); });
 }
 
 void CLoggerSession::SetValueDecoder(ValueDecoder decoder) {

@@ -29,6 +29,7 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <ostream>
 
 namespace logger {
@@ -86,6 +87,7 @@ private:
     public:
         explicit CCountingSource(CLinkwell& link) : m_inner(link) {}
         bool Take(TelegramStructure::BasicTelegram& out, UINT& count) override;
+        const std::string& Receiver() const override { return m_inner.Receiver(); }
         void SetLimit(std::uint64_t limit) { m_limit = limit; }
         std::uint64_t Taken() const { return m_taken; }
         bool LimitReached() const { return m_limit != 0 && m_taken >= m_limit; }
@@ -117,6 +119,10 @@ private:
     bool ApplyOptions();
     bool LoadFilter();
     bool PreparePublishing();
+    // The values of taught-in senders from the profile file; an empty decoder when the
+    // default file is missing (with a note), none when the one named is unusable (with
+    // the reason on the error stream).
+    std::optional<ValueDecoder> ProfileDecoder();
     // A telegram the engine processed; published when it went to the log.
     void OnProcessed(const TelegramStructure::BasicTelegram& telegram);
     // Writes the publisher's lines to the error stream.

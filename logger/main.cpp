@@ -3,6 +3,8 @@
 #include "logger/LoggerOptions.h"
 #include "logger/LoggerSession.h"
 
+#include "SitePortScheme.h"
+
 #include <csignal>
 #include <iostream>
 
@@ -44,6 +46,9 @@ int main(int argc, char** argv) {
         return logger::EXIT_DONE;
     }
     WatchTerminationSignals();
+    // A whole site as the port (mqtt://host/site): one logger keeps the log of every
+    // receiver, each line naming its receiver.
+    mqttsite::RegisterSitePortScheme();
     const bool terminal = isatty(STDERR_FILENO) == 1;
     logger::CLoggerSession session(options, std::cerr, options.quiet ? nullptr : &std::cerr,
                                    terminal);

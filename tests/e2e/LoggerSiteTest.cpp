@@ -237,12 +237,14 @@ TEST_F(LoggerSiteTest, TheSiteViewGetsEveryTelegramOfBothLoggersInOrderWithTheir
     std::this_thread::sleep_for(300ms);
     view.StopReceivingTelegrams(TRUE);
 
-    // What each logger wrote to its log file, the view has, sender by sender in order.
-    std::map<DWORD, std::vector<std::string>> viewed;
+    // What each logger wrote to its log file, the view has under the logger's receiver
+    // name, in order.
+    std::map<std::string, std::vector<std::string>> viewed;
     TelegramStructure::BasicTelegram telegram;
-    while (view.GetTelegramFromBuffer(&telegram, nullptr)) {
+    std::string receiver;
+    while (view.GetTelegramFromBuffer(&telegram, nullptr, &receiver)) {
         EXPECT_EQ(telegram.m_errorCode, TelegramStructure::RESULT_OK);
-        viewed[telegram.m_id].push_back(Short(telegram.m_id, telegram.m_data));
+        viewed[receiver].push_back(Short(telegram.m_id, telegram.m_data));
     }
     EXPECT_TRUE(view.Close());
     EXPECT_EQ(target.count(kErrorMessage), 0u);
@@ -251,8 +253,8 @@ TEST_F(LoggerSiteTest, TheSiteViewGetsEveryTelegramOfBothLoggersInOrderWithTheir
     ASSERT_EQ(northLog.size(), static_cast<std::size_t>(kFrames));
     ASSERT_EQ(southLog.size(), static_cast<std::size_t>(kFrames));
     EXPECT_EQ(viewed.size(), 2u);
-    EXPECT_EQ(viewed[kNorthSender], northLog);
-    EXPECT_EQ(viewed[kSouthSender], southLog);
+    EXPECT_EQ(viewed["north"], northLog);
+    EXPECT_EQ(viewed["south"], southLog);
 
     // Each receiver's telegrams came under its own name, numbered without a gap.
     const struct {

@@ -40,14 +40,14 @@ std::size_t Occurrences(const std::string& text, const std::string& what) {
     return n;
 }
 
-// A replay line: after `delayMs`, a 4BS frame of `id` whose third data byte is `n`.
-std::string Frame(int delayMs, DWORD id, int n) {
+// A replay line: after `delayMs`, a 4BS frame of `id` with the data bytes `data`.
+std::string DataFrame(int delayMs, DWORD id, DWORD data) {
     const unsigned char bytes[] = {0x0B,
                                    0x07,
-                                   0x00,
-                                   0x00,
-                                   static_cast<unsigned char>(n),
-                                   0x08,
+                                   static_cast<unsigned char>(data >> 24),
+                                   static_cast<unsigned char>(data >> 16),
+                                   static_cast<unsigned char>(data >> 8),
+                                   static_cast<unsigned char>(data),
                                    static_cast<unsigned char>(id >> 24),
                                    static_cast<unsigned char>(id >> 16),
                                    static_cast<unsigned char>(id >> 8),
@@ -64,6 +64,11 @@ std::string Frame(int delayMs, DWORD id, int n) {
     }
     std::snprintf(text, sizeof text, " %02X\n", sum & 0xFF);
     return line + text;
+}
+
+// A replay line: after `delayMs`, a 4BS data frame of `id` whose third data byte is `n`.
+std::string Frame(int delayMs, DWORD id, int n) {
+    return DataFrame(delayMs, id, static_cast<DWORD>(n) << 8 | 0x08);
 }
 
 // A filter file that blocks one sender ID (column 2 of the first line).
@@ -190,6 +195,44 @@ TEST_F(LoggerPublishTest, TheSiteGetsWhatTheLogFileGetsWithTheDecodedValues) {
               std::string::npos)
         << errors.str();
     EXPECT_EQ(subscriber.Counters().rejected, 0u);
+}
+
+TEST_F(LoggerPublishTest, TheProfileFileDecodesTheValuesOfATaughtInSender) {
+    // A thermometer's teach-in (profile 07-02-05), then one reading.
+    ASSERT_TRUE(StartSimulator(DataFrame(0, 0x00A1B007, 0x08280B80) +
+                               DataFrame(20, 0x00A1B007, 0x00008008)));
+    options.mqttProfiles = SHIPPED_PROFILES;
+    logger::CLoggerSession session(options, errors, nullptr, false);
+    ASSERT_EQ(session.Prepare(), logger::EXIT_DONE) << errors.str();
+    const auto giveUp = std::chrono::steady_clock::now() + 30s;
+    EXPECT_EQ(session.Run([&] {
+        return (sim->replayFinished() && session.Telegrams() == 2 &&
+                session.Publishing()->Counters().queued == 0) ||
+               std::chrono::steady_clock::now() > giveUp;
+    }),
+              logger::EXIT_DONE)
+        << errors.str();
+    ASSERT_TRUE(collector.WaitUntil([](const sitetest::SiteCollector& c) {
+        return c.Telegrams().size() >= 2;
+    })) << errors.str();
+    const std::vector<site::SiteTelegram> heard = collector.TelegramsOf("bench-3");
+    ASSERT_EQ(heard.size(), 2u);
+    EXPECT_TRUE(heard[0].values.empty()) << "a teach-in carries no reading";
+    ASSERT_EQ(heard[1].values.size(), 1u);
+    EXPECT_EQ(heard[1].values[0].name, "Temperature");
+    EXPECT_EQ(heard[1].values[0].unit, "°C");
+    EXPECT_NEAR(heard[1].values[0].value, 40.0 * (255 - 0x80) / 255, 1e-9);
+}
+
+TEST_F(LoggerPublishTest, AProfileFileNamedButUnreadableEndsTheRunBeforeAnythingIsReceived) {
+    options.port = (dir / "no-module").string();
+    options.mqttProfiles = (dir / "no-profiles.xml").string();
+    logger::CLoggerSession session(options, errors, nullptr, false);
+    EXPECT_EQ(session.Prepare(), logger::EXIT_USAGE);
+    EXPECT_NE(errors.str().find("corvane-logger: --mqtt-profiles: the profile file \"" +
+                                options.mqttProfiles + "\" cannot be read"),
+              std::string::npos)
+        << errors.str();
 }
 
 TEST_F(LoggerPublishTest, ABrokerAwayCostsNothingWithinTheBoundAndTheRestIsCountedAndTold) {

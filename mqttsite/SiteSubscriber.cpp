@@ -4,6 +4,11 @@
 #include "SitePublisher.h"
 #include "SiteTopic.h"
 
+#include <cerrno> // program_invocation_short_name
+
+#include <pwd.h>
+#include <unistd.h>
+
 namespace mqttsite {
 
 using site::CSitePayloadCodec;
@@ -30,7 +35,7 @@ bool CSiteSubscriber::Start(ConnectionOptions connection, std::string* error) {
         return false;
     }
     if (connection.clientId.empty())
-        connection.clientId = "corvane-view-" + m_site + "-" + CSitePublisher::HostName();
+        connection.clientId = DefaultClientId(m_site);
     {
         std::lock_guard<std::mutex> guard(m_lock);
         m_counters = SubscriberCounters();
@@ -38,6 +43,18 @@ bool CSiteSubscriber::Start(ConnectionOptions connection, std::string* error) {
         m_refusalLogged = false;
     }
     return m_client.Start(connection, std::nullopt, error);
+}
+
+std::string CSiteSubscriber::DefaultClientId(const std::string& site) {
+    // The broker keeps one session per id and ends the older connection when an id comes
+    // twice, so two viewers sharing one would throw each other out for ever. The window and
+    // the logger of one user on one machine differ by program; the id stays the same from
+    // run to run, so that a viewer gets what the broker kept for it while it was away.
+    std::string user = std::to_string(geteuid());
+    if (const passwd* entry = getpwuid(geteuid()); entry && entry->pw_name)
+        user = entry->pw_name;
+    return "corvane-view-" + site + "-" + CSitePublisher::HostName() + "-" + user + "-" +
+           program_invocation_short_name;
 }
 
 void CSiteSubscriber::Stop() {

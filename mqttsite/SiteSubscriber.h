@@ -46,8 +46,11 @@ public:
     ~CSiteSubscriber() override;
 
     // Starts following connection.address.site (connecting in the background); false with
-    // the reason in *error. Without a client id one is made from the site and host name.
+    // the reason in *error. Without a client id DefaultClientId(site) is used.
     bool Start(ConnectionOptions connection, std::string* error);
+    // The site, host, user and program name: one id per viewing program of a user and
+    // machine, the same in every run.
+    static std::string DefaultClientId(const std::string& site);
     void Stop();
 
     SubscriberCounters Counters() const;

@@ -145,6 +145,25 @@ std::vector<std::string> LoggedTelegrams(const fs::path& folder) {
     return events;
 }
 
+// The telegrams of a site's log file in short, by the receiver each line names.
+std::map<std::string, std::vector<std::string>> LoggedByReceiver(const fs::path& folder) {
+    std::map<std::string, std::vector<std::string>> events;
+    for (const auto& entry : fs::directory_iterator(folder)) {
+        if (entry.path().filename().string().rfind("CorvaneLog", 0) != 0)
+            continue;
+        const std::regex telegram(
+            R"(\|\s+([0-9A-F]+) \| 00 00 ([0-9A-F]{2}) 08 \|.*\|RRT\| (\S+) \|)");
+        std::istringstream lines(ReadFile(entry.path()));
+        std::string line;
+        std::smatch m;
+        while (std::getline(lines, line))
+            if (std::regex_search(line, m, telegram))
+                events[m[3].str()].push_back(m[1].str() + ":" +
+                                             std::to_string(std::stoi(m[2].str(), nullptr, 16)));
+    }
+    return events;
+}
+
 std::string Short(DWORD id, std::int64_t data) {
     char text[32];
     std::snprintf(text, sizeof text, "%lX:%d", static_cast<unsigned long>(id),
@@ -218,6 +237,25 @@ TEST_F(LoggerSiteTest, TheSiteViewGetsEveryTelegramOfBothLoggersInOrderWithTheir
         << error;
     ASSERT_TRUE(sitetest::Eventually([&] { return subscriber.Counters().connected; }));
 
+    // And a logger whose port is the whole site: one log of both receivers.
+    fs::create_directory(dir / "site-log");
+    const auto subscriptions = [&] {
+        const std::string log = broker.Log();
+        std::size_t n = 0;
+        for (std::size_t at = log.find("Sending SUBACK"); at != std::string::npos;
+             at = log.find("Sending SUBACK", at + 1))
+            ++n;
+        return n;
+    };
+    const std::size_t subscribedBefore = subscriptions();
+    CChild siteLogger({CORVANE_LOGGER, "--settings", (dir / "Corvane.ini").string(), "--port",
+                       broker.Url(kSite), "--text", "--log-dir", (dir / "site-log").string()},
+                      (dir / "site-logger.out").string());
+    ASSERT_GT(siteLogger.Pid(), 0);
+    // Its telegram, status and statistics subscriptions, before anybody publishes.
+    ASSERT_TRUE(sitetest::Eventually([&] { return subscriptions() >= subscribedBefore + 3; }))
+        << ReadFile(dir / "site-logger.out");
+
     auto northSim = StartSimulator("north", kNorthSender);
     auto southSim = StartSimulator("south", kSouthSender);
     ASSERT_TRUE(fs::exists(dir / "north") && fs::exists(dir / "south"));
@@ -255,6 +293,19 @@ TEST_F(LoggerSiteTest, TheSiteViewGetsEveryTelegramOfBothLoggersInOrderWithTheir
     EXPECT_EQ(viewed.size(), 2u);
     EXPECT_EQ(viewed["north"], northLog);
     EXPECT_EQ(viewed["south"], southLog);
+
+    // The site's logger wrote both receivers' telegrams, each line naming its receiver.
+    ASSERT_TRUE(sitetest::Eventually([&] {
+        const auto logged = LoggedByReceiver(dir / "site-log");
+        return logged.count("north") && logged.at("north").size() >= northLog.size() &&
+               logged.count("south") && logged.at("south").size() >= southLog.size();
+    })) << ReadFile(dir / "site-logger.out");
+    siteLogger.Signal(SIGTERM);
+    EXPECT_EQ(siteLogger.Wait(), 0) << ReadFile(dir / "site-logger.out");
+    const auto siteLogged = LoggedByReceiver(dir / "site-log");
+    EXPECT_EQ(siteLogged.size(), 2u);
+    EXPECT_EQ(siteLogged.at("north"), northLog);
+    EXPECT_EQ(siteLogged.at("south"), southLog);
 
     // Each receiver's telegrams came under its own name, numbered without a gap.
     const struct {

@@ -4,6 +4,9 @@
 // one line each way, and waiting for the port costs next to no CPU time. Signals end a run
 // with the footer and summary written, and the status line shows only on a terminal.
 
+#include "../logger/ReplayLines.h"
+#include "ChildProgram.h"
+
 #include <gtest/gtest.h>
 
 #include <chrono>
@@ -20,107 +23,23 @@
 #include <csignal>
 #include <fcntl.h>
 #include <netinet/in.h>
-#include <spawn.h>
 #include <stdlib.h>
 #include <sys/socket.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
-extern char** environ;
-
 using namespace std::chrono_literals;
 namespace fs = std::filesystem;
+
+using testutil::CChild;
 
 namespace {
 
 constexpr int kFrames = 20;
 
-// A started program, ended by the test or at the latest by the destructor.
-class CChild {
-public:
-    explicit CChild(const std::vector<std::string>& args, const std::string& output) {
-        std::vector<char*> argv;
-        for (const std::string& a : args)
-            argv.push_back(const_cast<char*>(a.c_str()));
-        argv.push_back(nullptr);
-        posix_spawn_file_actions_t actions;
-        posix_spawn_file_actions_init(&actions);
-        posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, output.c_str(),
-                                         O_WRONLY | O_CREAT | O_APPEND, 0644);
-        posix_spawn_file_actions_adddup2(&actions, STDOUT_FILENO, STDERR_FILENO);
-        if (posix_spawn(&m_pid, argv[0], &actions, nullptr, argv.data(), environ) != 0)
-            m_pid = -1;
-        posix_spawn_file_actions_destroy(&actions);
-    }
-    ~CChild() {
-        if (m_pid > 0) {
-            ::kill(m_pid, SIGKILL);
-            Wait();
-        }
-    }
-    pid_t Pid() const { return m_pid; }
-    void Signal(int signal) { ::kill(m_pid, signal); }
-    // The exit code, or -1 when it did not end normally within the time.
-    int Wait(std::chrono::milliseconds timeout = 10s) {
-        const auto end = std::chrono::steady_clock::now() + timeout;
-        int status = 0;
-        while (std::chrono::steady_clock::now() < end) {
-            if (waitpid(m_pid, &status, WNOHANG) == m_pid) {
-                m_pid = -1;
-                return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-            }
-            std::this_thread::sleep_for(20ms);
-        }
-        return -1;
-    }
-    // User and system CPU time of the process so far.
-    std::chrono::milliseconds CpuTime() const {
-        std::ifstream in("/proc/" + std::to_string(m_pid) + "/stat");
-        std::stringstream buffer;
-        buffer << in.rdbuf();
-        const std::string text = buffer.str();
-        // Fields after the command name, which is in parentheses and may hold blanks.
-        std::istringstream fields(text.substr(text.rfind(')') + 2));
-        std::string field;
-        long long ticks = 0;
-        for (int i = 3; i <= 15 && fields >> field; ++i)
-            if (i == 14 || i == 15)
-                ticks += std::stoll(field);
-        return std::chrono::milliseconds(ticks * 1000 / sysconf(_SC_CLK_TCK));
-    }
-
-private:
-    pid_t m_pid = -1;
-};
-
-// 4BS frames of one sender; the third data byte counts.
+// 4BS frames of one sender, 30 ms apart; the third data byte counts.
 std::string Replay(unsigned id) {
-    std::string text;
-    for (int n = 0; n < kFrames; ++n) {
-        const unsigned char bytes[] = {0x0B,
-                                       0x07,
-                                       0x00,
-                                       0x00,
-                                       static_cast<unsigned char>(n),
-                                       0x08,
-                                       static_cast<unsigned char>(id >> 24),
-                                       static_cast<unsigned char>(id >> 16),
-                                       static_cast<unsigned char>(id >> 8),
-                                       static_cast<unsigned char>(id),
-                                       0x00};
-        unsigned sum = 0;
-        char line[80];
-        std::snprintf(line, sizeof line, "%d A5 5A", n == 0 ? 0 : 30);
-        text += line;
-        for (unsigned char b : bytes) {
-            sum += b;
-            std::snprintf(line, sizeof line, " %02X", b);
-            text += line;
-        }
-        std::snprintf(line, sizeof line, " %02X\n", sum & 0xFF);
-        text += line;
-    }
-    return text;
+    return testutil::CountingReplay(id, kFrames, 30);
 }
 
 std::string ReadFile(const fs::path& path) {

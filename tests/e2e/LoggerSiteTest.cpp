@@ -4,8 +4,10 @@
 // order per receiver, with the receiver that heard it; a logger ended by SIGTERM leaves
 // its status "offline" on the broker.
 
+#include "../logger/ReplayLines.h"
 #include "../mqttsite/SiteCollector.h"
 #include "../seriallink/RecordingTarget.h"
+#include "ChildProgram.h"
 #include "SitePortScheme.h"
 #include "SiteSubscriber.h"
 #include "TestBroker.h"
@@ -26,15 +28,11 @@
 #include <vector>
 
 #include <csignal>
-#include <fcntl.h>
-#include <spawn.h>
-#include <sys/wait.h>
-#include <unistd.h>
-
-extern char** environ;
 
 using namespace std::chrono_literals;
 namespace fs = std::filesystem;
+
+using testutil::CChild;
 
 namespace {
 
@@ -43,52 +41,6 @@ constexpr UINT kTelegramMessage = 0x8004;
 constexpr UINT kErrorMessage = 0x8003;
 constexpr DWORD kNorthSender = 0x00AA0001;
 constexpr DWORD kSouthSender = 0x00BB0002;
-
-// A started program; killed at the latest by the destructor.
-class CChild {
-public:
-    CChild(const std::vector<std::string>& args, const std::string& output) {
-        std::vector<char*> argv;
-        for (const std::string& a : args)
-            argv.push_back(const_cast<char*>(a.c_str()));
-        argv.push_back(nullptr);
-        posix_spawn_file_actions_t actions;
-        posix_spawn_file_actions_init(&actions);
-        posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, output.c_str(),
-                                         O_WRONLY | O_CREAT | O_APPEND, 0644);
-        posix_spawn_file_actions_adddup2(&actions, STDOUT_FILENO, STDERR_FILENO);
-        if (posix_spawn(&m_pid, argv[0], &actions, nullptr, argv.data(), environ) != 0)
-            m_pid = -1;
-        posix_spawn_file_actions_destroy(&actions);
-    }
-    ~CChild() {
-        if (m_pid > 0) {
-            ::kill(m_pid, SIGKILL);
-            Wait();
-        }
-    }
-    CChild(const CChild&) = delete;
-    CChild& operator=(const CChild&) = delete;
-
-    pid_t Pid() const { return m_pid; }
-    void Signal(int signal) { ::kill(m_pid, signal); }
-    // The exit code, or -1 when it did not end normally within the time.
-    int Wait(std::chrono::milliseconds timeout = 15s) {
-        const auto end = std::chrono::steady_clock::now() + timeout;
-        int status = 0;
-        while (std::chrono::steady_clock::now() < end) {
-            if (waitpid(m_pid, &status, WNOHANG) == m_pid) {
-                m_pid = -1;
-                return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-            }
-            std::this_thread::sleep_for(20ms);
-        }
-        return -1;
-    }
-
-private:
-    pid_t m_pid = -1;
-};
 
 std::string ReadFile(const fs::path& path) {
     std::ifstream in(path);
@@ -99,32 +51,7 @@ std::string ReadFile(const fs::path& path) {
 
 // kFrames 4BS frames of one sender, 10 ms apart; the third data byte counts.
 std::string Replay(DWORD id) {
-    std::string text;
-    for (int n = 0; n < kFrames; ++n) {
-        const unsigned char bytes[] = {0x0B,
-                                       0x07,
-                                       0x00,
-                                       0x00,
-                                       static_cast<unsigned char>(n),
-                                       0x08,
-                                       static_cast<unsigned char>(id >> 24),
-                                       static_cast<unsigned char>(id >> 16),
-                                       static_cast<unsigned char>(id >> 8),
-                                       static_cast<unsigned char>(id),
-                                       0x00};
-        char part[16];
-        std::snprintf(part, sizeof part, "%d A5 5A", n == 0 ? 0 : 10);
-        text += part;
-        unsigned sum = 0;
-        for (unsigned char b : bytes) {
-            sum += b;
-            std::snprintf(part, sizeof part, " %02X", b);
-            text += part;
-        }
-        std::snprintf(part, sizeof part, " %02X\n", sum & 0xFF);
-        text += part;
-    }
-    return text;
+    return testutil::CountingReplay(id, kFrames, 10);
 }
 
 // The telegrams of a logger's log file in short: "AA0001:5" (sender, counter).

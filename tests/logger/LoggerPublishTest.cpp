@@ -8,6 +8,7 @@
 #include "modulesim/ModuleSimulator.h"
 
 #include "../mqttsite/SiteCollector.h"
+#include "ReplayLines.h"
 #include "SiteSubscriber.h"
 #include "TestBroker.h"
 
@@ -40,36 +41,8 @@ std::size_t Occurrences(const std::string& text, const std::string& what) {
     return n;
 }
 
-// A replay line: after `delayMs`, a 4BS frame of `id` with the data bytes `data`.
-std::string DataFrame(int delayMs, DWORD id, DWORD data) {
-    const unsigned char bytes[] = {0x0B,
-                                   0x07,
-                                   static_cast<unsigned char>(data >> 24),
-                                   static_cast<unsigned char>(data >> 16),
-                                   static_cast<unsigned char>(data >> 8),
-                                   static_cast<unsigned char>(data),
-                                   static_cast<unsigned char>(id >> 24),
-                                   static_cast<unsigned char>(id >> 16),
-                                   static_cast<unsigned char>(id >> 8),
-                                   static_cast<unsigned char>(id),
-                                   0x00};
-    char text[16];
-    std::snprintf(text, sizeof text, "%d A5 5A", delayMs);
-    std::string line = text;
-    unsigned sum = 0;
-    for (unsigned char b : bytes) {
-        sum += b;
-        std::snprintf(text, sizeof text, " %02X", b);
-        line += text;
-    }
-    std::snprintf(text, sizeof text, " %02X\n", sum & 0xFF);
-    return line + text;
-}
-
-// A replay line: after `delayMs`, a 4BS data frame of `id` whose third data byte is `n`.
-std::string Frame(int delayMs, DWORD id, int n) {
-    return DataFrame(delayMs, id, static_cast<DWORD>(n) << 8 | 0x08);
-}
+using testutil::CountingLine;
+using testutil::ReplayLine;
 
 // A filter file that blocks one sender ID (column 2 of the first line).
 std::string BlockingFilter(const std::string& id) {
@@ -146,7 +119,7 @@ TEST_F(LoggerPublishTest, ABadPublishingSettingEndsTheRunBeforeAnythingIsReceive
 TEST_F(LoggerPublishTest, TheSiteGetsWhatTheLogFileGetsWithTheDecodedValues) {
     std::string replay;
     for (int n = 0; n < 10; ++n)
-        replay += Frame(n == 0 ? 0 : 20, 0x00A1B002, n) + Frame(5, 0x00A1B001, n);
+        replay += CountingLine(n == 0 ? 0 : 20, 0x00A1B002, n) + CountingLine(5, 0x00A1B001, n);
     ASSERT_TRUE(StartSimulator(replay));
     std::ofstream(dir / "filter.txt") << BlockingFilter("0xA1B001");
     options.filterFile = (dir / "filter.txt").string();
@@ -199,8 +172,8 @@ TEST_F(LoggerPublishTest, TheSiteGetsWhatTheLogFileGetsWithTheDecodedValues) {
 
 TEST_F(LoggerPublishTest, TheProfileFileDecodesTheValuesOfATaughtInSender) {
     // A thermometer's teach-in (profile 07-02-05), then one reading.
-    ASSERT_TRUE(StartSimulator(DataFrame(0, 0x00A1B007, 0x08280B80) +
-                               DataFrame(20, 0x00A1B007, 0x00008008)));
+    ASSERT_TRUE(StartSimulator(ReplayLine(0, 0x00A1B007, 0x08280B80) +
+                               ReplayLine(20, 0x00A1B007, 0x00008008)));
     options.mqttProfiles = SHIPPED_PROFILES;
     logger::CLoggerSession session(options, errors, nullptr, false);
     ASSERT_EQ(session.Prepare(), logger::EXIT_DONE) << errors.str();
@@ -237,9 +210,9 @@ TEST_F(LoggerPublishTest, AProfileFileNamedButUnreadableEndsTheRunBeforeAnything
 
 TEST_F(LoggerPublishTest, ABrokerAwayCostsNothingWithinTheBoundAndTheRestIsCountedAndTold) {
     // One telegram, a pause in which the broker goes away, then 20 more while it is away.
-    std::string replay = Frame(0, 0x00A1B002, 0);
+    std::string replay = CountingLine(0, 0x00A1B002, 0);
     for (int n = 1; n <= 20; ++n)
-        replay += Frame(n == 1 ? 3000 : 20, 0x00A1B002, n);
+        replay += CountingLine(n == 1 ? 3000 : 20, 0x00A1B002, n);
     ASSERT_TRUE(StartSimulator(replay));
     options.mqttQueue = 5;
     logger::CLoggerSession session(options, errors, nullptr, false);

@@ -2,7 +2,6 @@
 
 #include "SiteTopic.h"
 
-#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 
@@ -45,19 +44,9 @@ std::optional<mqttsite::PublisherOptions> CPublishSettings::Resolve(const SLogge
     if (o.mqttQueue)
         result.queueLimit = *o.mqttQueue;
 
-    std::string file = o.mqttCredentials;
-    if (file.empty())
-        if (const char* named = std::getenv("CORVANE_MQTT_CREDENTIALS"); named && *named)
-            file = named;
-    if (!file.empty()) {
-        result.connection.credentials = mqttsite::CMqttCredentials::FromFile(file, &reason);
-        if (!result.connection.credentials) {
-            *error = reason;
-            return std::nullopt;
-        }
-    } else {
-        result.connection.credentials = mqttsite::CMqttCredentials::FromEnvironment();
-    }
+    if (!mqttsite::CMqttCredentials::Resolve(o.mqttCredentials, &result.connection.credentials,
+                                             error))
+        return std::nullopt;
     return result;
 }
 

@@ -74,4 +74,14 @@ std::optional<Credentials> CMqttCredentials::FromEnvironment() {
     return Credentials{user, password ? password : ""};
 }
 
+bool CMqttCredentials::Resolve(const std::string& path, std::optional<Credentials>* credentials,
+                               std::string* error) {
+    std::string file = path;
+    if (file.empty())
+        if (const char* named = std::getenv("CORVANE_MQTT_CREDENTIALS"); named && *named)
+            file = named;
+    *credentials = file.empty() ? FromEnvironment() : FromFile(file, error);
+    return file.empty() || credentials->has_value();
+}
+
 } // namespace mqttsite

@@ -22,6 +22,11 @@ public:
     static std::optional<Credentials> FromFile(const std::string& path, std::string* error);
     // The credentials in the environment; nothing when CORVANE_MQTT_USERNAME is not set.
     static std::optional<Credentials> FromEnvironment();
+    // What every program of the site uses: the file `path` when one is named, else the file
+    // named by CORVANE_MQTT_CREDENTIALS, else FromEnvironment(). False with the reason in
+    // *error when the file in use is refused; *credentials stays empty without any.
+    static bool Resolve(const std::string& path, std::optional<Credentials>* credentials,
+                        std::string* error);
 };
 
 } // namespace mqttsite

@@ -74,13 +74,8 @@ BOOL CMqttSiteDevice::Open(const std::string& port, CParamList*) {
 
     ConnectionOptions connection;
     connection.address = *address;
-    if (const char* file = std::getenv("CORVANE_MQTT_CREDENTIALS"); file && *file) {
-        connection.credentials = CMqttCredentials::FromFile(file, &error);
-        if (!connection.credentials)
-            return Fail(ERR_CREDENTIALS, error);
-    } else {
-        connection.credentials = CMqttCredentials::FromEnvironment();
-    }
+    if (!CMqttCredentials::Resolve({}, &connection.credentials, &error))
+        return Fail(ERR_CREDENTIALS, error);
     if (const char* caFile = std::getenv("CORVANE_MQTT_CAFILE"); caFile && *caFile)
         connection.caFile = caFile;
 

@@ -112,16 +112,9 @@ CSitePublishOptions::PublisherOptionsOf(const monitor::SSitePublishSettings& set
         }
         options.connection.caFile = settings.caFile;
     }
-    if (!settings.credentialsFile.empty()) {
-        auto credentials = mqttsite::CMqttCredentials::FromFile(settings.credentialsFile, &reason);
-        if (!credentials) {
-            *error = reason;
-            return std::nullopt;
-        }
-        options.connection.credentials = std::move(credentials);
-    } else {
-        options.connection.credentials = mqttsite::CMqttCredentials::FromEnvironment();
-    }
+    if (!mqttsite::CMqttCredentials::Resolve(settings.credentialsFile,
+                                             &options.connection.credentials, error))
+        return std::nullopt;
     return options;
 }
 

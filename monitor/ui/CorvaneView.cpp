@@ -734,13 +734,14 @@ void CCorvaneView::ShowSettingsDialog() {
         m_settingsDialog->activateWindow();
         return;
     }
-    m_settingsDialog = new CSettingsDialog(m_settings, m_messages, this);
-    m_settingsDialog->setAttribute(Qt::WA_DeleteOnClose);
+    auto* dialog = new CSettingsDialog(m_settings, m_messages, this);
+    m_settingsDialog = dialog;
+    dialog->setAttribute(Qt::WA_DeleteOnClose);
     const int logLimit = m_settings.m_iMaxLogLineListCtrl;
     const int statLimit = m_settings.m_iMaxStatLineListCtrl;
-    connect(m_settingsDialog, &QDialog::accepted, this,
+    connect(dialog, &QDialog::accepted, this,
             [this, logLimit, statLimit] { ApplyLineLimits(logLimit, statLimit); });
-    m_settingsDialog->open();
+    dialog->open();
 }
 
 CSettingsDialog* CCorvaneView::SettingsDialog() const {
@@ -776,15 +777,17 @@ void CCorvaneView::ReceivingTimerCommand() {
         m_scheduleDialog->activateWindow();
         return;
     }
-    m_scheduleDialog = new CScheduleDialog(m_schedule, m_messages, this);
-    m_scheduleDialog->setAttribute(Qt::WA_DeleteOnClose);
-    connect(m_scheduleDialog, &QDialog::accepted, this, [this] {
-        m_schedule.Arm(m_scheduleDialog->Verdict());
+    auto* dialog = new CScheduleDialog(m_schedule, m_messages, this);
+    m_scheduleDialog = dialog;
+    dialog->setAttribute(Qt::WA_DeleteOnClose);
+    // The dialog sends `accepted` itself, so it is alive while the slot runs.
+    connect(dialog, &QDialog::accepted, this, [this, dialog] {
+        m_schedule.Arm(dialog->Verdict());
         ShowScheduledTime();
         m_scheduleTimer.start(m_schedule.NextWaitMs());
         emit CommandStateChanged();
     });
-    m_scheduleDialog->open();
+    dialog->open();
 }
 
 void CCorvaneView::SetScheduleClock(monitor::IClock* clock) {

@@ -8,6 +8,7 @@
 #include "modulesim/ModuleSimulator.h"
 
 #include "../mqttsite/SiteCollector.h"
+#include "LoggerTestFiles.h"
 #include "ReplayLines.h"
 #include "SiteSubscriber.h"
 #include "TestBroker.h"
@@ -25,32 +26,14 @@
 using namespace std::chrono_literals;
 namespace fs = std::filesystem;
 
+using testutil::BlockingFilter;
+using testutil::Occurrences;
+using testutil::ReadFile;
+
 namespace {
-
-std::string ReadFile(const fs::path& path) {
-    std::ifstream in(path);
-    std::stringstream text;
-    text << in.rdbuf();
-    return text.str();
-}
-
-std::size_t Occurrences(const std::string& text, const std::string& what) {
-    std::size_t n = 0;
-    for (std::size_t at = text.find(what); at != std::string::npos; at = text.find(what, at + 1))
-        ++n;
-    return n;
-}
 
 using testutil::CountingLine;
 using testutil::ReplayLine;
-
-// A filter file that blocks one sender ID (column 2 of the first line).
-std::string BlockingFilter(const std::string& id) {
-    std::string text = "<<CorvaneFilter>> block ";
-    for (int line = 0; line < 100; ++line)
-        text += line == 0 ? "x " + id + " x x " : "x x x x ";
-    return text;
-}
 
 int CounterOf(const site::SiteTelegram& m) {
     return static_cast<int>(m.telegram.m_data >> 8 & 0xFF);

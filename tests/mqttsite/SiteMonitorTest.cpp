@@ -6,6 +6,7 @@
 #include "../seriallink/RecordingTarget.h"
 #include "../sitepayload/SiteTestTelegrams.h"
 #include "SiteCollector.h"
+#include "SitePortFixture.h"
 #include "SitePortScheme.h"
 #include "SitePublisher.h"
 #include "TestBroker.h"
@@ -39,32 +40,7 @@ BasicTelegram Heard(DWORD id, int minute, DWORD n) {
     return sitetest::Sensor(id, n, time);
 }
 
-class SiteMonitorTest : public ::testing::Test {
-protected:
-    void SetUp() override {
-        sitetest::UseTimeZone();
-        ASSERT_TRUE(broker.Start()) << broker.Log();
-        ASSERT_TRUE(mqttsite::RegisterSitePortScheme(log.Sink()));
-    }
-    void TearDown() override {
-        linkwell::UnregisterPortScheme("mqtt");
-        linkwell::UnregisterPortScheme("mqtts");
-        sitetest::UseTimeZone("UTC0");
-    }
-
-    std::unique_ptr<CSitePublisher> Receiver(const std::string& name) {
-        mqttsite::PublisherOptions options;
-        options.connection = sitetest::Connection(broker, "hall");
-        options.receiver = name;
-        auto publisher = std::make_unique<CSitePublisher>(options, log.Sink());
-        std::string error;
-        EXPECT_TRUE(publisher->Start(&error)) << error;
-        return publisher;
-    }
-
-    TestBroker broker;
-    sitetest::LogLines log;
-};
+using SiteMonitorTest = sitetest::SitePortFixture;
 
 TEST_F(SiteMonitorTest, EveryLineNamesItsReceiverAndTheStatisticsWhoHearsEachSender) {
     CLinkwell link;

@@ -217,12 +217,25 @@ int main(int argc, char** argv) {
         for (double mb : residentAtMinute)
             std::printf(" %.1f", mb);
         std::printf("\n");
-        const double growth = residentAtMinute.back() - residentAtMinute.front();
-        std::printf("growth after the first minute: %.1f MB (allowed %.1f MB)\n", growth,
-                    kAllowedGrowthMb);
-        const bool met = chainP99 <= kTargetP99Ms && (minutes < 2 || growth <= kAllowedGrowthMb);
-        std::printf("targets %s\n", met ? "met" : "NOT met");
-        result = met ? 0 : 1;
+        const bool timeMet = chainP99 <= kTargetP99Ms;
+        // The growth is measured from the end of the first minute, so a shorter run cannot
+        // tell whether memory stays flat.
+        const bool memoryMeasured = residentAtMinute.size() >= 2;
+        const double growth =
+            memoryMeasured ? residentAtMinute.back() - residentAtMinute.front() : 0.0;
+        if (memoryMeasured)
+            std::printf("growth after the first minute: %.1f MB (allowed %.1f MB)\n", growth,
+                        kAllowedGrowthMb);
+        else
+            std::printf("growth after the first minute: not measured (needs --minutes 2 or "
+                        "more)\n");
+        const bool memoryMet = memoryMeasured && growth <= kAllowedGrowthMb;
+        if (memoryMeasured)
+            std::printf("targets %s\n", timeMet && memoryMet ? "met" : "NOT met");
+        else
+            std::printf("processing target %s; memory target not evaluated\n",
+                        timeMet ? "met" : "NOT met");
+        result = timeMet && (memoryMet || !memoryMeasured) ? 0 : 1;
         view.LogFile().Close();
     }
     std::error_code ignored;

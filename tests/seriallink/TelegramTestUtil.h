@@ -18,7 +18,11 @@ inline void loadFrame(TelegramStructure::BasicTelegram& t, std::initializer_list
 
 // A received radio frame (kind 0, L = 11) with a correct checksum.
 inline std::vector<BYTE> radioFrame(BYTE org, std::initializer_list<BYTE> body8, BYTE status) {
-    std::vector<BYTE> f{0xA5, 0x5A, 0x0B, org};
+    // Room for the whole frame first: growing the four header bytes made GCC 12's
+    // optimiser see a copy beyond them (-Warray-bounds) that never happens.
+    std::vector<BYTE> f;
+    f.reserve(4 + body8.size() + 2);
+    f.assign({0xA5, 0x5A, 0x0B, org});
     f.insert(f.end(), body8);
     f.push_back(status);
     unsigned sum = 0;

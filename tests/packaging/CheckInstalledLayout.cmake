@@ -1,6 +1,8 @@
 # Checks what `cmake --install` laid out below ROOT with prefix /usr:
-# cmake -DROOT=<folder> -DALLOWED=<library|library|...> -P CheckInstalledLayout.cmake
-# ALLOWED: the shared libraries the program folder may hold (plug-ins and plug-in kit).
+# cmake -DROOT=<folder> -DALLOWED=<library|library|...> -DMAN_SOURCES=<folder>
+#       -P CheckInstalledLayout.cmake
+# ALLOWED: the shared libraries the program folder may hold (plug-ins and plug-in kit);
+# MAN_SOURCES: the folder of the manual pages in the sources.
 cmake_minimum_required(VERSION 3.25)
 set(usr ${ROOT}/usr)
 set(program_dir ${usr}/lib/corvane)
@@ -8,21 +10,49 @@ set(problems "")
 
 # Everything a program loads at run time lies in the program folder.
 foreach(file corvane renewer corvane-modulesim pokeline corvane-logger liblinkwell.so.3
-        CmdInterpret.ini Renewer.ini
+        CmdInterpret.ini
         WhatsNew.txt profiles.xml help/index.html Corvane.installed)
     if(NOT EXISTS ${program_dir}/${file})
         list(APPEND problems "missing ${program_dir}/${file}")
     endif()
 endforeach()
 foreach(file share/applications/corvane.desktop share/icons/hicolor/scalable/apps/corvane.svg
-        share/icons/hicolor/48x48/apps/corvane.png share/man/man1/corvane.1
-        share/man/man1/corvane-modulesim.1 share/man/man1/renewer.1
-        share/man/man1/corvane-logger.1 share/doc/corvane/examples/corvane-logger.service
+        share/icons/hicolor/48x48/apps/corvane.png share/doc/corvane/copyright
+        share/doc/corvane/changelog.gz share/doc/corvane/examples/corvane-logger.service
+        share/doc/corvane/examples/site-broker.conf
+        share/doc/corvane/examples/corvane-site.schema.json
         lib/udev/rules.d/60-corvane-ft2232.rules)
     if(NOT EXISTS ${usr}/${file})
         list(APPEND problems "missing ${usr}/${file}")
     endif()
 endforeach()
+
+# Every manual page of the sources, compressed; none uncompressed.
+file(GLOB pages RELATIVE ${MAN_SOURCES} ${MAN_SOURCES}/*.1)
+foreach(page IN LISTS pages)
+    if(NOT EXISTS ${usr}/share/man/man1/${page}.gz)
+        list(APPEND problems "missing ${usr}/share/man/man1/${page}.gz")
+    endif()
+endforeach()
+file(GLOB uncompressed ${usr}/share/man/man1/*.1)
+if(uncompressed)
+    list(APPEND problems "uncompressed manual pages: ${uncompressed}")
+endif()
+
+# The update checker's settings are an administrator's, in /etc; renewer reads them through
+# the program folder's Renewer.ini, an absolute link to them (Debian's rule for a link from
+# /usr to /etc).
+if(NOT EXISTS ${ROOT}/etc/corvane/Renewer.ini OR IS_SYMLINK ${ROOT}/etc/corvane/Renewer.ini)
+    list(APPEND problems "missing the file ${ROOT}/etc/corvane/Renewer.ini")
+endif()
+if(NOT IS_SYMLINK ${program_dir}/Renewer.ini)
+    list(APPEND problems "${program_dir}/Renewer.ini is no symbolic link")
+else()
+    file(READ_SYMLINK ${program_dir}/Renewer.ini target)
+    if(NOT target STREQUAL "/etc/corvane/Renewer.ini")
+        list(APPEND problems "${program_dir}/Renewer.ini points to ${target}")
+    endif()
+endif()
 
 # The launchers are relative links into the program folder, so that the programs find
 # their folder (and an installation can be moved as a whole).
@@ -47,10 +77,15 @@ if(libraries)
     list(APPEND problems "unexpected libraries in the program folder: ${libraries}")
 endif()
 
-# Nothing lands outside /usr.
+# Nothing lands outside /usr but the settings in /etc.
 file(GLOB top RELATIVE ${ROOT} ${ROOT}/*)
-if(NOT top STREQUAL "usr")
-    list(APPEND problems "installed outside /usr: ${top}")
+list(REMOVE_ITEM top usr etc)
+if(top)
+    list(APPEND problems "installed outside /usr and /etc: ${top}")
+endif()
+file(GLOB_RECURSE in_etc RELATIVE ${ROOT} ${ROOT}/etc/*)
+if(NOT in_etc STREQUAL "etc/corvane/Renewer.ini")
+    list(APPEND problems "unexpected files in /etc: ${in_etc}")
 endif()
 
 if(problems)

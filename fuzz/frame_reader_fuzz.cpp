@@ -21,8 +21,9 @@ int ChecksumPosition(const BasicTelegram& t) {
 }
 
 // Data bytes of an unknown ORG and command answers lie in the body, before the checksum.
+// (A frame with L = 1 has no body: its checksum is the ORG's position.)
 bool BodyInsideFrame(int offset, int count, const BasicTelegram& t) {
-    return offset >= kBodyStart && offset + count <= ChecksumPosition(t);
+    return count == 0 || (offset >= kBodyStart && offset + count <= ChecksumPosition(t));
 }
 
 bool WholeFrameInside(const BasicTelegram& t) {

@@ -127,8 +127,11 @@ bool Ser2netServer::start(const std::string& device, bool rfc2217, std::string& 
         if (waitpid(m_pid, &status, WNOHANG) == m_pid) {
             m_pid = -1;
             std::ifstream in(log);
-            error = "ser2net ended at once: " + std::string(std::istreambuf_iterator<char>(in),
-                                                            std::istreambuf_iterator<char>());
+            // Through the stream buffer: istreambuf_iterator's null end buffer made GCC's
+            // optimiser warn of a null dereference.
+            std::ostringstream text;
+            text << in.rdbuf();
+            error = "ser2net ended at once: " + text.str();
             return false;
         }
         if (std::chrono::steady_clock::now() > end) {

@@ -5,6 +5,7 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <sstream>
 #include <string>
 #include <system_error>
 #include <vector>
@@ -59,7 +60,11 @@ private:
 
 inline std::string ReadFile(const std::string& path) {
     std::ifstream in(path, std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+    // Through the stream buffer, not istreambuf_iterator: GCC's optimiser takes the end
+    // iterator's null buffer for a dereference (-Wnull-dereference in RelWithDebInfo).
+    std::ostringstream text;
+    text << in.rdbuf();
+    return text.str();
 }
 
 inline void WriteFile(const std::string& path, const std::string& text) {

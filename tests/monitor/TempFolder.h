@@ -6,6 +6,7 @@
 
 #include <filesystem>
 #include <fstream>
+#include <sstream>
 #include <string>
 #include <unistd.h>
 
@@ -40,7 +41,11 @@ public:
     }
     static std::string Read(const std::string& path) {
         std::ifstream in(path, std::ios::binary);
-        return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+        // Through the stream buffer, not istreambuf_iterator: GCC's optimiser takes the end
+        // iterator's null buffer for a dereference (-Wnull-dereference in RelWithDebInfo).
+        std::ostringstream text;
+        text << in.rdbuf();
+        return text.str();
     }
 
 private:

@@ -1,5 +1,6 @@
 #include "logger/LoggerOptions.h"
 
+#include "monitor/ModuleType.h"
 #include "mqttsite/SitePublisher.h"
 
 #include <cerrno>
@@ -43,6 +44,16 @@ bool namesASecret(const std::string& name) {
 }
 
 } // namespace
+
+std::string CLoggerOptions::ModuleTypeNames(const std::string& separator) {
+    std::string names;
+    for (const monitor::ModuleType& type : monitor::kModuleTypes) {
+        if (!names.empty())
+            names += separator;
+        names += '"' + std::string(type.m_name) + '"';
+    }
+    return names;
+}
 
 std::optional<double> CLoggerOptions::ParseDuration(const std::string& text) {
     if (text.empty())
@@ -233,7 +244,9 @@ Receive the telegrams of a radio module and log them without a window: the same 
   --baud RATE         baud rate, one of 110 300 600 1200 2400 4800 9600 14400 19200 38400
                       56000 57600 115200 128000 256000 (default: the settings')
   --module NAME       receiver type, as in the window's module list (default: the
-                      settings' m_sReceiverType)
+                      settings' m_sReceiverType), one of
+                      )" +
+           ModuleTypeNames(",\n                      ") + R"(
   --csv, --text       log file as CSV or as text table (default: m_bFileExcel)
   --log-dir DIR       folder of the log file (default: m_sLogFilePath)
   --filter FILE       filter file, as saved by the window's "Save filter"
@@ -241,12 +254,16 @@ Receive the telegrams of a radio module and log them without a window: the same 
   --comment TEXT      comment written at the end of the log file
   --time-limit ID=MS  time limit of the sender ID (hexadecimal) in milliseconds, as typed
                       into the window's statistics list; a violation is written to the log
-                      file (repeatable)
+                      file (repeatable). A sender not heard within its limit from the start
+                      gets the violation line too (CHOICE and STATUS then read 0), and
+                      another after each further limit until it is heard
   --duration TIME     end after TIME: seconds, or with s, m, h or d (90, 15m, 2.5h, 3d)
   --count N           end after N received telegrams
   --reconnect, --no-reconnect
                       reopen a port that goes away (unplugged) as soon as it is back, with
-                      a log line for the gap (default: on, or m_bAutoReconnect=0 for off)
+                      a log line for the gap (default: on, or m_bAutoReconnect=0 for off);
+                      with --no-reconnect a port that goes away ends the run at once, with
+                      a log line for the loss, the footer and summary, and exit status 4
   --mqtt URL          also publish every telegram that passes the filter to a site on a
                       broker: mqtt://host[:port]/site-name, or mqtts://... for TLS with
                       the broker's certificate checked
@@ -269,17 +286,24 @@ Receive the telegrams of a radio module and log them without a window: the same 
   -h, --help          this text and end
       --version       the program's version and end
 
-While it runs on a terminal, one status line shows the telegrams, senders, receive errors
-and the fill of the receive buffer (with --mqtt also the telegrams published, dropped and
+While it runs on a terminal, one status line shows the telegrams, senders (distinct IDs),
+receive errors and the fill of the receive buffer (with --mqtt also the telegrams published, dropped and
 waiting for the broker). SIGINT (Ctrl-C) and SIGTERM end it cleanly: the footer
 and the statistics summary are written to the log file first; a publishing logger then
 sends its status "offline" and gives the broker up to two seconds for what it still holds.
+A lost port and its return are told on the error output as well as in the log file. The
+log file is always a new one; when another run made a file of the same name (started in the
+same second), "_2", "_3", ... is added before the extension. A port that does not open leaves
+no log file behind.
 
 Exit status:
   0  ended by a signal, --duration or --count; the log file is complete
   1  the port or the log file could not be opened
-  2  bad command line, settings file, filter file, log folder or --mqtt setting
-  3  a write to the log file failed (disk full, folder gone); received to the end
+  2  bad command line, settings file (also an unknown m_sReceiverType), filter file, log
+     folder or --mqtt setting
+  3  a write to the log file failed (disk full), the log file or its folder was removed, or
+     the statistics file could not be written; received to the end
+  4  the port went away with --no-reconnect; the log file is complete
 )";
 }
 

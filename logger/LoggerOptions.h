@@ -18,7 +18,8 @@ enum ExitCode : int {
     EXIT_DONE = 0,         // ended by a signal, --duration or --count; files complete
     EXIT_START_FAILED = 1, // the port or the log file could not be opened; nothing received
     EXIT_USAGE = 2,        // bad command line, settings, filter file or folder
-    EXIT_LOG_FAILED = 3,   // received to the end, but a write to the log file failed
+    EXIT_LOG_FAILED = 3,   // received to the end, but the log or statistics file failed
+    EXIT_PORT_LOST = 4,    // the port went away without reconnection; files complete
 };
 
 struct SLoggerOptions {
@@ -61,6 +62,8 @@ public:
     // argv[0] is the program name. Every problem is reported with the option it concerns.
     static SParseResult Parse(const std::vector<std::string>& args);
     static std::string Usage();
+    // The module type names, quoted, between `separator`s.
+    static std::string ModuleTypeNames(const std::string& separator);
     // "--duration": seconds, or a number with the unit s, m, h or d ("90", "15m", "2.5h").
     // Nothing for anything else or a value not above 0.
     static std::optional<double> ParseDuration(const std::string& text);

@@ -5,6 +5,7 @@
 
 #include "monitor/FilterFile.h"
 #include "monitor/ModuleType.h"
+#include "monitor/PortGapText.h"
 #include "monitor/PortText.h"
 #include "monitor/SettingsLocation.h"
 #include "monitor/StatFile.h"
@@ -16,6 +17,8 @@
 #include "linkwell/TelegramReceiver.h"
 
 #include <algorithm>
+#include <cerrno>
+#include <cstring>
 #include <filesystem>
 
 namespace logger {
@@ -88,7 +91,7 @@ CLoggerSession::CLoggerSession(SLoggerOptions options, std::ostream& errors, std
       m_logActions(m_logFile, m_settings, m_messages, monitor::kProgramName),
       m_engine(m_clock, m_settings, m_logSink, m_observer),
       m_filterTable(m_engine.Statistics().Filter(), m_messages), m_violationLog(m_engine),
-      m_violations(m_violationLog) {
+      m_violations(m_violationLog), m_silentSenders(m_options.timeLimits) {
     m_messages.SetBeforeMessage([this] { EraseStatus(); });
     m_observer.SetProcessedHandler(
         [this](const TelegramStructure::BasicTelegram& telegram) { OnProcessed(telegram); });
@@ -185,13 +188,19 @@ bool CLoggerSession::ApplyOptions() {
     }
     if (o.csv)
         m_settings.m_bFileExcel = *o.csv ? 1 : 0;
+    const std::string moduleTypes = CLoggerOptions::ModuleTypeNames(", ");
     if (o.module) {
         if (!monitor::FindModuleType(*o.module))
-            return fail("unknown module type '" + *o.module + "'; see --help");
+            return fail("unknown module type '" + *o.module + "' for --module; the types are " +
+                        moduleTypes);
         m_settings.m_sReceiverType = *o.module;
     }
+    // A type the settings file names must be known as well: another would change how every
+    // frame is read without anyone noticing.
     if (!monitor::FindModuleType(m_settings.m_sReceiverType))
-        m_settings.m_sReceiverType = monitor::kModuleTypes.front().m_name;
+        return fail("unknown module type '" + m_settings.m_sReceiverType +
+                    "' in m_sReceiverType of the settings file '" + m_settings.GetIniPath() +
+                    "'; the types are " + moduleTypes + " (or name one with --module)");
     if (o.logDir) {
         std::error_code ec;
         if (!std::filesystem::is_directory(*o.logDir, ec))
@@ -272,22 +281,32 @@ int CLoggerSession::Run(const std::function<bool()>& stopRequested) {
     }
     if (!m_logActions.CreateLogFile())
         return EXIT_START_FAILED;
-    if (!m_monitorLink.Open(m_port, &m_notify, {kTelegramMessage, kErrorMessage, kLinkMessage}))
+    if (!m_monitorLink.Open(m_port, &m_notify, {kTelegramMessage, kErrorMessage, kLinkMessage})) {
+        // Nothing was received: a file with only its header would be left for nothing.
+        m_logFile.Discard();
         return EXIT_START_FAILED;
+    }
     m_finished = false;
     m_engine.OnConnected(m_settings.m_sReceiverType);
     Note("receiving on " + m_port + ", log file " + m_logFile.GetFullPath());
 
     using Clock = std::chrono::steady_clock;
     const auto start = Clock::now();
+    m_silentSenders.Start(start);
+    m_lastLogCheck = start;
     const auto duration = std::chrono::duration<double>(m_options.durationSeconds);
     bool busy = true;
+    bool portLost = false;
     while (!stopRequested() && !m_source.LimitReached()) {
         if (m_options.durationSeconds > 0 && Clock::now() - start >= duration)
             break;
         m_notify.Wait(busy ? POLL_INTERVAL : IDLE_INTERVAL, m_pending, !busy);
         HandleMessages();
         busy = Tick();
+        if (PortLostForGood()) {
+            portLost = true;
+            break;
+        }
     }
     Finish();
     std::string published;
@@ -297,15 +316,54 @@ int CLoggerSession::Run(const std::function<bool()>& stopRequested) {
                     std::to_string(counters.dropped);
     }
     Note("ended: " + std::to_string(Telegrams()) + " telegrams" + published + ", log file " +
-         m_logFile.GetFullPath());
-    return m_engine.LogWriteError() ? EXIT_LOG_FAILED : EXIT_DONE;
+         m_logFile.GetFullPath() + (m_logFileGone ? " (gone)" : ""));
+    if (m_engine.LogWriteError() || m_logFileGone || m_statFileFailed)
+        return EXIT_LOG_FAILED;
+    return portLost ? EXIT_PORT_LOST : EXIT_DONE;
+}
+
+bool CLoggerSession::PortLostForGood() {
+    // With reconnection the library reopens the port and tells through the link message.
+    if (m_settings.m_bAutoReconnect != 0 || !m_link.IsPortLost())
+        return false;
+    // What arrived before the loss belongs before its line.
+    m_engine.Poll(m_source);
+    const SYSTEMTIME at = m_clock.Now();
+    m_engine.AppendToLog(monitor::CPortGapText::EndLine(at, m_port));
+    Tell("port " + m_port + " lost at " + monitor::CPortGapText::Moment(at) +
+         "; it is not reopened (--no-reconnect), so receiving ends");
+    return true;
+}
+
+void CLoggerSession::Tell(const std::string& text) {
+    EraseStatus();
+    m_errors << CConsoleMessages::kProgram << ": " << text << '\n' << std::flush;
+}
+
+void CLoggerSession::CheckLogFileInPlace(bool now) {
+    if (m_logFileGone)
+        return;
+    const auto time = std::chrono::steady_clock::now();
+    if (!now && time - m_lastLogCheck < LOG_CHECK_INTERVAL)
+        return;
+    m_lastLogCheck = time;
+    if (m_logFile.IsInPlace())
+        return;
+    m_logFileGone = true;
+    m_messages.ShowMessage("The log file '" + m_logFile.GetFullPath() +
+                               "' is gone (deleted or moved, or its folder removed): what is "
+                               "received is no longer kept in it; receiving goes on (exit "
+                               "code 3 at the end).",
+                           CLogFileActions::CAPTION_LOG_ERROR, monitor::MessageIcon::Warning);
 }
 
 bool CLoggerSession::Tick() {
     const std::uint64_t before = Telegrams();
     m_engine.Poll(m_source);
     ApplyTimeLimits();
+    ReportSilentSenders();
     ReportProblems();
+    CheckLogFileInPlace(false);
     ShowPublishLines();
     DrawStatus(false);
     return Telegrams() != before;
@@ -320,10 +378,18 @@ void CLoggerSession::HandleMessages() {
         } else if (m.message == kLinkMessage && m.wParam == CTelegramReceiver::LINK_LOST) {
             // What arrived before the loss belongs before the gap line.
             m_engine.Poll(m_source);
-            m_engine.OnPortLost(LocalTimeOfMoment(m.lParam), m_port);
+            const SYSTEMTIME at = LocalTimeOfMoment(m.lParam);
+            if (!m_engine.IsPortLost())
+                Tell("port " + m_port + " lost at " + monitor::CPortGapText::Moment(at) +
+                     "; reopening it as soon as it is back");
+            m_engine.OnPortLost(at, m_port);
             DrawStatus(true);
         } else if (m.message == kLinkMessage) {
-            m_engine.OnPortBack(LocalTimeOfMoment(m.lParam), m_port);
+            const SYSTEMTIME at = LocalTimeOfMoment(m.lParam);
+            if (m_engine.IsPortLost())
+                Tell("port " + m_port + " back at " + monitor::CPortGapText::Moment(at) +
+                     "; receiving goes on");
+            m_engine.OnPortBack(at, m_port);
             DrawStatus(true);
         }
     }
@@ -337,9 +403,28 @@ void CLoggerSession::ApplyTimeLimits() {
     for (; m_statLinesChecked < all.size(); ++m_statLinesChecked) {
         const monitor::StatLine& line = all[m_statLinesChecked];
         for (const auto& [id, limit] : m_options.timeLimits)
-            if (line.id == id)
+            if (line.id == id) {
                 lines.EditTimeLimit(static_cast<int>(m_statLinesChecked), std::to_string(limit),
                                     m_engine.Statistics(), m_messages);
+                m_silentSenders.Heard(id);
+            }
+    }
+}
+
+void CLoggerSession::ReportSilentSenders() {
+    if (m_options.timeLimits.empty())
+        return;
+    const std::vector<SSilentViolation> due = m_silentSenders.Due(std::chrono::steady_clock::now());
+    if (due.empty())
+        return;
+    const SYSTEMTIME now = m_clock.Now();
+    for (const SSilentViolation& v : due) {
+        // Nothing was heard: no choice and no status byte to name.
+        monitor::StatEntry entry;
+        entry.m_id = v.id;
+        entry.m_timeLimit = v.limitMs;
+        entry.m_elapsedSinceLast = v.elapsedMs;
+        m_engine.AppendToLog(monitor::CViolationHandler::FormatLogLine(entry, now));
     }
 }
 
@@ -367,16 +452,24 @@ void CLoggerSession::Finish() {
     const std::string summary = monitor::CStatisticsReport::BuildStatSummary(
         m_engine.SummaryInput(m_logFile.GetFolder(), m_logFile.GetFileName()));
     m_engine.AppendToLog(summary);
+    CheckLogFileInPlace(true);
     m_logFile.Close();
     if (m_publishing) {
         m_publishing->Stop();
         ShowPublishLines();
     }
-    if (!m_options.statFile.empty() &&
-        monitor::CStatFile::Append(m_options.statFile, summary) != monitor::StatFileResult::Written)
-        m_messages.ShowMessage("The statistics file '" + m_options.statFile +
-                                   "' could not be written.",
-                               CLogFileActions::CAPTION_LOG_ERROR, monitor::MessageIcon::Warning);
+    if (m_options.statFile.empty())
+        return;
+    errno = 0;
+    if (monitor::CStatFile::Append(m_options.statFile, summary) !=
+        monitor::StatFileResult::Written) {
+        const int reason = errno;
+        m_statFileFailed = true;
+        m_messages.ShowMessage(
+            "The statistics file '" + m_options.statFile + "' could not be written" +
+                (reason != 0 ? std::string(": ") + std::strerror(reason) : "") + " (exit code 3).",
+            CLogFileActions::CAPTION_LOG_ERROR, monitor::MessageIcon::Warning);
+    }
 }
 
 void CLoggerSession::OnProcessed(const TelegramStructure::BasicTelegram& telegram) {
@@ -409,7 +502,7 @@ void CLoggerSession::DrawStatus(bool force) {
     m_lastStatus = now;
     SStatusValues values;
     values.telegrams = Telegrams();
-    values.senders = m_engine.Statistics().Entries().size();
+    values.senders = CountSenders();
     values.errors = m_engine.ErrorCounters().Sum();
     values.bufferFill = m_engine.LastBufCount();
     values.bufferLimit = static_cast<std::uint64_t>(std::max(m_settings.m_iMaxRawTelBufSize, 0));
@@ -424,6 +517,17 @@ void CLoggerSession::DrawStatus(bool force) {
     }
     *m_notes << CStatusLine::Redraw(values) << std::flush;
     m_statusShown = true;
+}
+
+std::uint64_t CLoggerSession::CountSenders() {
+    const auto& entries = m_engine.Statistics().Entries();
+    if (entries.size() < m_entriesCounted) {
+        m_senderIds.clear();
+        m_entriesCounted = 0;
+    }
+    for (; m_entriesCounted < entries.size(); ++m_entriesCounted)
+        m_senderIds.insert(entries[m_entriesCounted].m_id);
+    return m_senderIds.size();
 }
 
 void CLoggerSession::EraseStatus() {

@@ -9,6 +9,7 @@
 #include "logger/LoggerObserver.h"
 #include "logger/LoggerOptions.h"
 #include "logger/QueueNotifyTarget.h"
+#include "logger/SilentSenders.h"
 #include "logger/SitePublishing.h"
 
 #include "monitor/FilterTable.h"
@@ -31,6 +32,7 @@
 #include <memory>
 #include <optional>
 #include <ostream>
+#include <unordered_set>
 
 namespace logger {
 
@@ -46,6 +48,8 @@ public:
     static constexpr std::chrono::milliseconds IDLE_INTERVAL{100};
     // How often the status line is redrawn.
     static constexpr std::chrono::milliseconds STATUS_INTERVAL{500};
+    // How often the log file is looked for where it was made (its folder may be removed).
+    static constexpr std::chrono::milliseconds LOG_CHECK_INTERVAL{1000};
 
     // `errors` gets every message; `notes` (null: none) the start and end notes and, with
     // `statusLine`, the live status line (for a terminal only: it redraws itself in place).
@@ -62,11 +66,15 @@ public:
     int Prepare();
     // Creates the log file with its header, opens the port and receives until
     // `stopRequested` returns true (asked every POLL_INTERVAL), the duration passed or
-    // `count` telegrams arrived; then writes what the window writes at Disconnect and at
-    // its end, and the statistics file. With --mqtt every telegram that passes the filter
-    // is published as well; at the end the publisher stops cleanly (status "offline",
-    // up to CSitePublishing::STOP_GRACE for the queue). Returns an ExitCode; EXIT_USAGE
-    // when the publisher refuses its settings.
+    // `count` telegrams arrived, or, without reconnection, the port went away; then writes
+    // what the window writes at Disconnect and at its end, and the statistics file. A port
+    // that does not open leaves no log file behind. Port loss and return are told on the
+    // error stream as well as in the log file. With --mqtt every telegram that passes the
+    // filter is published as well; at the end the publisher stops cleanly (status
+    // "offline", up to CSitePublishing::STOP_GRACE for the queue). Returns an ExitCode:
+    // EXIT_LOG_FAILED when a log file write failed, the log file vanished or the statistics
+    // file could not be written; EXIT_PORT_LOST for a lost port without reconnection;
+    // EXIT_USAGE when the publisher refuses its settings.
     int Run(const std::function<bool()>& stopRequested);
 
     // --- state, for the program and tests --------------------------------------------------
@@ -131,6 +139,17 @@ private:
     bool Tick();
     void HandleMessages();
     void ApplyTimeLimits();
+    // Violation lines of --time-limit senders not heard since the start.
+    void ReportSilentSenders();
+    // True once the port went away while it is not reopened (--no-reconnect); the loss is
+    // then written to the log file and told.
+    bool PortLostForGood();
+    // Tells once when the log file is no longer where it was made.
+    void CheckLogFileInPlace(bool now);
+    // The distinct sender IDs among the statistics entries.
+    std::uint64_t CountSenders();
+    // A line on the error stream, also with --quiet.
+    void Tell(const std::string& text);
     // Tells once of each problem the window shows only as a status bar icon: a failed log
     // file write and a full receive buffer.
     void ReportProblems();
@@ -160,12 +179,18 @@ private:
     monitor::CViolationHandler m_violations;
     ValueDecoder m_decoder;
     std::unique_ptr<CSitePublishing> m_publishing;
+    CSilentSenders m_silentSenders;
 
     std::string m_port;
     std::size_t m_statLinesChecked = 0;
     bool m_statusShown = false;
     bool m_reportedWriteError = false;
     bool m_reportedOverflow = false;
+    bool m_logFileGone = false;
+    bool m_statFileFailed = false;
+    std::chrono::steady_clock::time_point m_lastLogCheck{};
+    std::unordered_set<DWORD> m_senderIds;
+    std::size_t m_entriesCounted = 0;
     bool m_finished = true;
     std::chrono::steady_clock::time_point m_lastStatus{};
     std::deque<SNotifyMessage> m_pending;

@@ -9,7 +9,7 @@ namespace logger {
 
 struct SStatusValues {
     std::uint64_t telegrams = 0; // received, errors included
-    std::uint64_t senders = 0;   // statistics entries
+    std::uint64_t senders = 0;   // distinct sender IDs among the statistics entries
     std::uint64_t errors = 0;    // receive error sum, as in the window's "Errors:"
     std::uint64_t bufferFill = 0;
     std::uint64_t bufferLimit = 0;

@@ -3,6 +3,7 @@
 #include "linkwell/LocalTime.h"
 
 #include <algorithm>
+#include <cerrno>
 #include <chrono>
 #include <climits>
 #include <cstdio>
@@ -10,10 +11,24 @@
 #include <filesystem>
 #include <memory>
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 namespace {
 
 std::mutex g_instanceLock;
 std::unique_ptr<CLogFile> g_instance;
+
+// Runs started in the same second get these names at most before creating fails.
+constexpr int kMaxNameSuffix = 999;
+
+// `name` with "_<n>" before its extension.
+std::string WithSuffix(const std::string& name, int n) {
+    const std::size_t dot = name.rfind('.');
+    const std::size_t at = dot == std::string::npos ? name.size() : dot;
+    return name.substr(0, at) + "_" + std::to_string(n) + name.substr(at);
+}
 
 } // namespace
 
@@ -90,25 +105,89 @@ int CLogFile::OpenLocked(bool newFile, bool truncate) {
     m_stream.clear();
     if (newFile) {
         m_lineCount = 0;
-        if (m_fileName.empty()) {
-            m_fileName = MakeFileName(m_baseName, m_clock(), m_settings.m_bFileExcel != 0);
+        if (!m_created) {
+            if (m_fileName.empty()) {
+                m_fileName = MakeFileName(m_baseName, m_clock(), m_settings.m_bFileExcel != 0);
+            }
+            if (!CreateLocked()) {
+                return LOG_WRITE_ERROR;
+            }
         }
         m_stream.open(FullPathLocked(), std::ios::out | std::ios::app);
     } else {
-        if (m_fileName.empty()) {
+        // A name whose file was never made could be another run's file.
+        if (!m_created) {
             return LOG_WRITE_ERROR;
         }
         m_stream.open(FullPathLocked(), truncate ? (std::ios::out | std::ios::trunc)
                                                  : (std::ios::out | std::ios::app));
     }
     if (!m_stream.is_open()) {
+        const int reason = errno;
         m_stream.clear();
+        errno = reason;
         return LOG_WRITE_ERROR;
     }
+    RememberIdentityLocked();
     if (!newFile) {
         m_lineCount = 0;
     }
     return LOG_OK;
+}
+
+bool CLogFile::CreateLocked() {
+    const std::string first = m_fileName;
+    for (int n = 1; n <= kMaxNameSuffix; ++n) {
+        m_fileName = n == 1 ? first : WithSuffix(first, n);
+        const int fd =
+            ::open(FullPathLocked().c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+        if (fd >= 0) {
+            ::close(fd);
+            m_created = true;
+            return true;
+        }
+        if (errno != EEXIST) {
+            break;
+        }
+    }
+    // The message about the failure names the file the run would have had.
+    const int reason = errno;
+    m_fileName = first;
+    errno = reason;
+    return false;
+}
+
+void CLogFile::RememberIdentityLocked() {
+    struct stat info {};
+    if (::stat(FullPathLocked().c_str(), &info) == 0) {
+        m_device = info.st_dev;
+        m_inode = info.st_ino;
+    }
+}
+
+void CLogFile::Discard() {
+    std::lock_guard<std::mutex> lock(m_lock);
+    if (m_stream.is_open()) {
+        m_stream.close();
+    }
+    m_stream.clear();
+    m_lineCount = 0;
+    if (m_created) {
+        std::error_code ec;
+        std::filesystem::remove(FullPathLocked(), ec);
+        m_fileName.clear();
+        m_created = false;
+    }
+}
+
+bool CLogFile::IsInPlace() const {
+    std::lock_guard<std::mutex> lock(m_lock);
+    if (!m_created) {
+        return true;
+    }
+    struct stat info {};
+    return ::stat(FullPathLocked().c_str(), &info) == 0 && info.st_dev == m_device &&
+           info.st_ino == m_inode;
 }
 
 int CLogFile::Write(std::string_view text) {

@@ -17,7 +17,9 @@
 // m_sLogValueSeparator and drops every blank.
 //
 // The folder is the setting m_sLogFilePath (see CheckFolder); the file name is made once
-// from the base name and the local time of the first Open(true, ...).
+// from the base name and the local time of the first Open(true, ...). The file is created
+// anew, never taken over: when a file of that name exists already (another run started
+// in the same second), "_2", "_3", ... is added before the extension.
 //
 // The process-wide writer is created by the first Instance() call (on the process-wide
 // settings store) and deleted by its owner through DeleteInstance(); tests construct their
@@ -44,12 +46,21 @@ public:
     CLogFile& operator=(const CLogFile&) = delete;
     ~CLogFile();
 
-    // Closes the stream if open and clears its state. newFile: resets the line count, makes
-    // a new file name when there is none yet and opens the file for appending (creating
-    // it). Otherwise reopens the current file, emptied first when `truncate` is set, and
-    // resets the line count. LOG_OK, or LOG_WRITE_ERROR when the file cannot be opened
-    // (or there is no file name yet).
+    // Closes the stream if open and clears its state. newFile: resets the line count; when
+    // this run has no file yet, makes the name (see above) and creates the file, which must
+    // not exist; then opens it for appending. Otherwise reopens the current file, emptied
+    // first when `truncate` is set, and resets the line count. LOG_OK, or LOG_WRITE_ERROR
+    // when the file cannot be created or opened (or this run has created none yet);
+    // errno then holds the system's reason.
     int Open(bool newFile, bool truncate);
+    // Closes the stream, deletes the file this run created and forgets its name, so that
+    // the next Open(true, ...) makes a new one: for a file that got nothing but its header
+    // because receiving never started. Without a file it only closes the stream.
+    void Discard();
+    // False when the file this run created is no longer where it was made: deleted,
+    // renamed, or its folder removed (what is written then reaches no file anyone can
+    // read). True without a file.
+    bool IsInPlace() const;
     // Writes `text` (opening the current file for appending when it is not open) and
     // flushes it. LOG_OK; LOG_WRITE_ERROR when the file cannot be opened or written;
     // LOG_EXCEL_OVERFLOW in CSV mode once the line limit has been passed in this run.
@@ -94,6 +105,10 @@ public:
 
 private:
     int OpenLocked(bool newFile, bool truncate);
+    // Creates the file under m_fileName or, when that name is taken, with a suffix, and
+    // keeps the name used. False (errno set) when no file could be created.
+    bool CreateLocked();
+    void RememberIdentityLocked();
     int WriteLocked(std::string_view text, bool flush);
     int ResultLocked();
     std::string FullPathLocked() const;
@@ -103,6 +118,10 @@ private:
     std::ofstream m_stream;
     std::string m_fileName;
     std::string m_baseName = "CorvaneLog";
+    bool m_created = false; // this run made the file m_fileName
+    // Device and inode of the file when it was last opened, for IsInPlace.
+    unsigned long long m_device = 0;
+    unsigned long long m_inode = 0;
     int m_lineCount = 0;
     bool m_bOverflowMarked = false;
     std::function<SYSTEMTIME()> m_clock;

@@ -97,6 +97,7 @@ void CMonitorEngine::Process(const BasicTelegram& received, std::string_view rec
         if (m_statistics.Filter().Passes(t)) {
             const StatEntry& entry = m_statistics.Update(t, subtelegrams, receiver);
             m_builder.SetLastStat(entry);
+            m_lastReception = entry.m_prevTime;
             if (entry.m_flags != 0)
                 SetIcon(STATUS_ICON_STAT_OVERFLOW, true);
             m_builder.BuildRadio(t, m_row, receiver);
@@ -240,7 +241,7 @@ StatSummaryInput CMonitorEngine::SummaryInput(std::string logFolder,
     input.logFolder = std::move(logFolder);
     input.logFileName = std::move(logFileName);
     input.lineCounter = m_builder.LineCounter();
-    input.lastReception = m_builder.LastStat().m_prevTime;
+    input.lastReception = m_lastReception;
     input.statFlags = StatFlags();
     input.lines = m_statLines.Lines();
     return input;

@@ -208,6 +208,9 @@ private:
     TelegramStructure::BasicTelegram m_received;
     TelegramStructure::BasicTelegram m_work;
     StatEntry m_violation;
+    // Reception time of the last telegram counted in the statistics. The last updated
+    // entry may be one a violation touched since, whose own last telegram came earlier.
+    SYSTEMTIME m_lastReception{};
     LogRow m_row;
     std::string m_text;
 };

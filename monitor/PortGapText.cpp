@@ -40,6 +40,11 @@ std::string CPortGapText::LostLine(const SYSTEMTIME& at, std::string_view port) 
            "), reconnecting ******\n";
 }
 
+std::string CPortGapText::EndLine(const SYSTEMTIME& at, std::string_view port) {
+    return "****** Port lost at : " + Moment(at) + " (" + std::string(port) +
+           "), receiving ended ******\n";
+}
+
 std::string CPortGapText::BackLine(const SYSTEMTIME& lostAt, const SYSTEMTIME& at,
                                    std::string_view port) {
     CLocalTimeConverter converter;

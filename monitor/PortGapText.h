@@ -16,6 +16,9 @@ class CPortGapText {
 public:
     // "****** Port lost at : dd.mm.yyyy - hh:mm:ss,mmm (<port>), reconnecting ******\n"
     static std::string LostLine(const SYSTEMTIME& at, std::string_view port);
+    // Without reconnection, where receiving ends with the loss:
+    // "****** Port lost at : dd.mm.yyyy - hh:mm:ss,mmm (<port>), receiving ended ******\n"
+    static std::string EndLine(const SYSTEMTIME& at, std::string_view port);
     // "****** Port back at : dd.mm.yyyy - hh:mm:ss,mmm (<port>), gap: s.mmm [s] ******\n";
     // the gap runs from `lostAt` to `at` in local time (never negative).
     static std::string BackLine(const SYSTEMTIME& lostAt, const SYSTEMTIME& at,

@@ -16,7 +16,7 @@ struct StatSummaryInput {
     std::string logFolder; // with its trailing separator, as the log writer keeps it
     std::string logFileName;
     double lineCounter = 0;          // the view's log line counter
-    SYSTEMTIME lastReception{};      // m_prevTime of the entry last updated (m_lastStat)
+    SYSTEMTIME lastReception{};      // reception time of the last telegram counted
     DWORD statFlags = 0;             // the view's flags (CStatLines::ViewFlags)
     std::span<const StatLine> lines; // the statistics window, top to bottom
 };

@@ -538,11 +538,16 @@ bool CCorvaneView::Connect() {
     const QScopedValueRollback<bool> busy(m_bSwitching, true);
     SetControlEnabled(IDC_CLEAR_ALL, true);
     // One log file per program run, made at its first successful connect.
-    if (m_engine->NeedsNewLogFile() && !m_logActions.CreateLogFile())
+    const bool newLogFile = m_engine->NeedsNewLogFile();
+    if (newLogFile && !m_logActions.CreateLogFile())
         return false;
     if (!m_monitorLink.Open(PortText().toStdString(), &m_notify,
-                            {UM_TELEGRAM_BUFFERED, UM_RECEIVE_ERROR, UM_LINK_STATE}))
+                            {UM_TELEGRAM_BUFFERED, UM_RECEIVE_ERROR, UM_LINK_STATE})) {
+        // A file holding only its header would be left behind by every failed try.
+        if (newLogFile)
+            m_logFile.Discard();
         return false;
+    }
 
     m_engine->OnConnected(m_moduleCombo->currentText().toStdString());
     ApplyViolationSettings();

@@ -127,6 +127,7 @@ BOOL CLinkwell::Open(const std::string& port, CParamList* params) {
 }
 BOOL CLinkwell::Close() { return m_pDevice ? m_pDevice->Close() : FALSE; }
 BOOL CLinkwell::IsDeviceOpen() { return m_pDevice ? m_pDevice->IsDeviceOpen() : FALSE; }
+BOOL CLinkwell::IsPortLost() { return m_pDevice ? m_pDevice->IsPortLost() : FALSE; }
 BOOL CLinkwell::Send(const BYTE* data, DWORD count) {
     return m_pDevice ? m_pDevice->Send(data, count) : FALSE;
 }

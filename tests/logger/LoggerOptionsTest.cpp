@@ -117,8 +117,9 @@ TEST(LoggerOptionsTest, TimeLimits) {
 
 TEST(LoggerOptionsTest, UsageListsTheExitCodes) {
     const std::string usage = CLoggerOptions::Usage();
-    for (const char* text : {"Exit status:", "  0  ended", "  1  the port", "  2  bad",
-                             "  3  a write", "--port DEVICE", "--no-reconnect"})
+    for (const char* text :
+         {"Exit status:", "  0  ended", "  1  the port", "  2  bad", "  3  a write",
+          "  4  the port went away with --no-reconnect", "--port DEVICE", "--no-reconnect"})
         EXPECT_NE(usage.find(text), std::string::npos) << text;
 }
 

@@ -97,6 +97,71 @@ TEST_F(LogFileTest, NewFileInTheLogFolderNamedAfterTheClock) {
     EXPECT_EQ(log.GetFileName(), "CorvaneLog 2010.01.13-09.45.27.txt");
 }
 
+// Two runs started in the same second (two programs on one log folder) must never share
+// a file: the second gets its own name with a suffix, and the first file stays untouched.
+TEST_F(LogFileTest, AFileOfTheSameNameIsNeverTakenOver) {
+    settings.m_bFileExcel = 0;
+    WriteFile(dir.File("CorvaneLog 2010.01.13-09.45.27.txt"), "another run\n");
+    WriteFile(dir.File("CorvaneLog 2010.01.13-09.45.27_2.txt"), "a third run\n");
+    ASSERT_EQ(log.Open(true, false), CLogFile::LOG_OK);
+    EXPECT_EQ(log.GetFileName(), "CorvaneLog 2010.01.13-09.45.27_3.txt");
+    EXPECT_EQ(log.Write("mine\n"), CLogFile::LOG_OK);
+    EXPECT_EQ(ReadFile(FilePath()), "mine\n");
+    EXPECT_EQ(ReadFile(dir.File("CorvaneLog 2010.01.13-09.45.27.txt")), "another run\n");
+    EXPECT_EQ(ReadFile(dir.File("CorvaneLog 2010.01.13-09.45.27_2.txt")), "a third run\n");
+
+    // Writers of one process each get their own file as well.
+    CLogFile second(settings);
+    second.SetClock([] { return Time(2010, 1, 13, 9, 45, 27); });
+    ASSERT_EQ(second.Open(true, false), CLogFile::LOG_OK);
+    EXPECT_EQ(second.GetFileName(), "CorvaneLog 2010.01.13-09.45.27_4.txt");
+
+    // The run's own file is its own: a later connect of the same run goes on in it.
+    ASSERT_EQ(log.Open(true, false), CLogFile::LOG_OK);
+    EXPECT_EQ(log.GetFileName(), "CorvaneLog 2010.01.13-09.45.27_3.txt");
+    log.Write("again\n");
+    EXPECT_EQ(ReadFile(FilePath()), "mine\nagain\n");
+}
+
+TEST_F(LogFileTest, DiscardRemovesTheRunsFileAndTheNextOpenMakesANewOne) {
+    settings.m_bFileExcel = 0;
+    ASSERT_EQ(log.Open(true, false), CLogFile::LOG_OK);
+    log.Write("header\n");
+    const std::string first = FilePath();
+    log.Discard();
+    EXPECT_FALSE(log.IsOpen());
+    EXPECT_FALSE(log.HasFile());
+    EXPECT_FALSE(std::filesystem::exists(first));
+    EXPECT_EQ(log.Write("x\n"), CLogFile::LOG_WRITE_ERROR) << "no file to write to";
+
+    ASSERT_EQ(log.Open(true, false), CLogFile::LOG_OK);
+    EXPECT_EQ(FilePath(), first) << "the name is free again";
+
+    // A file the run did not make is never removed.
+    TempDir other;
+    WriteFile(other.File("CorvaneLog 2010.01.13-09.45.27.txt"), "not mine\n");
+    settings.m_sLogFilePath = other.Path() + "/missing/";
+    CLogFile failed(settings);
+    failed.SetClock([] { return Time(2010, 1, 13, 9, 45, 27); });
+    EXPECT_EQ(failed.Open(true, false), CLogFile::LOG_WRITE_ERROR);
+    settings.m_sLogFilePath = other.Path() + "/";
+    failed.Discard();
+    EXPECT_EQ(ReadFile(other.File("CorvaneLog 2010.01.13-09.45.27.txt")), "not mine\n");
+}
+
+TEST_F(LogFileTest, AFileRemovedOrReplacedIsNoLongerInPlace) {
+    settings.m_bFileExcel = 0;
+    EXPECT_TRUE(log.IsInPlace()) << "no file yet";
+    ASSERT_EQ(log.Open(true, false), CLogFile::LOG_OK);
+    EXPECT_TRUE(log.IsInPlace());
+    // Writes to a deleted file still succeed: only the check tells.
+    std::filesystem::remove(FilePath());
+    EXPECT_EQ(log.Write("lost\n"), CLogFile::LOG_OK);
+    EXPECT_FALSE(log.IsInPlace());
+    WriteFile(FilePath(), "someone else's\n");
+    EXPECT_FALSE(log.IsInPlace()) << "another file under the same name";
+}
+
 TEST_F(LogFileTest, TextModeWritesLinesAsGivenAndCsvModeConvertsThem) {
     settings.m_bFileExcel = 0;
     ASSERT_EQ(log.Open(true, false), CLogFile::LOG_OK);

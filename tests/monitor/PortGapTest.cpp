@@ -31,6 +31,9 @@ TEST(PortGapTextTest, LinesAndStatusTexts) {
     EXPECT_EQ(CPortGapText::LostLine(At(9, 5, 7, 42), "/dev/ttyUSB0"),
               "****** Port lost at : 17.12.2026 - 09:05:07,042 (/dev/ttyUSB0), reconnecting "
               "******\n");
+    EXPECT_EQ(CPortGapText::EndLine(At(9, 5, 7, 42), "/dev/ttyUSB0"),
+              "****** Port lost at : 17.12.2026 - 09:05:07,042 (/dev/ttyUSB0), receiving ended "
+              "******\n");
     EXPECT_EQ(CPortGapText::BackLine(At(9, 5, 7, 42), At(9, 6, 10, 2), "/dev/ttyUSB0"),
               "****** Port back at : 17.12.2026 - 09:06:10,002 (/dev/ttyUSB0), gap: 62.960 [s] "
               "******\n");

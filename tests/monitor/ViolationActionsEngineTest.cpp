@@ -110,6 +110,21 @@ TEST_F(ViolationActionsEngineTest, SilentSenderGivesOneViolationPerLimit) {
     EXPECT_EQ(log.flushedText.substr(log.flushedText.size() - lines[2].size()), lines[2]);
 }
 
+// A violation touches the violating sender's entry last; the summary still names the time
+// of the last telegram, which came from another sender after it.
+TEST_F(ViolationActionsEngineTest, SummaryKeepsTheLastTelegramsTimeAfterAViolation) {
+    Configure(true, false, false, false);
+    Receive(0);
+    ASSERT_EQ(engine.Statistics().SetTimeLimit(7, kId, 0, 2500), 0);
+    clock.Set(1800);
+    source.queue.push_back(Received(FourBsFrame(0x01800002), 1800));
+    engine.Poll(source);
+    TickUntil(1900, 2600);
+    ASSERT_EQ(ViolationLines().size(), 1u);
+
+    EXPECT_EQ(engine.SummaryInput("/logs/", "x.txt").lastReception, monitortest::At(1800));
+}
+
 TEST_F(ViolationActionsEngineTest, EveryActionRunsInItsOrder) {
     Configure(true, true, true, true);
     windows.topLevel = 11;

@@ -52,6 +52,11 @@ public:
     BOOL Open(const std::string& port, CParamList* params);
     BOOL Close();
     BOOL IsDeviceOpen();
+    // TRUE when the device reports its port gone (adapter unplugged, connection reset) and
+    // not yet opened again (see CDeviceBase::IsPortLost); FALSE without a device. May be
+    // called while the receiving thread runs: without automatic reconnection this is how
+    // the controlling thread learns of the loss.
+    BOOL IsPortLost();
     BOOL Send(const BYTE* data, DWORD count);
     BOOL Receive(BYTE* data, DWORD count, DWORD* received);
     BOOL IsFuncSupported(DWORD id);

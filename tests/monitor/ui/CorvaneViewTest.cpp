@@ -256,6 +256,11 @@ private slots:
                  QStringLiteral("&Connect"));
         QVERIFY(m_view->Control(CCorvaneView::IDC_PORT)->isEnabled());
         QVERIFY(!m_link->IsReceiveingThreadRunning());
+        // Neither this try nor the next leaves a file holding only a header.
+        QTest::mouseClick(Control<QPushButton>(CCorvaneView::IDC_CONNECT), Qt::LeftButton);
+        QCOMPARE(m_messages->Messages().size(), std::size_t{2});
+        QCOMPARE(QDir(m_dir->path()).entryList({QStringLiteral("CorvaneLog*")}, QDir::Files),
+                 QStringList());
     }
 
     void connectingToAPseudoTerminalShowsReceivedTelegrams() {

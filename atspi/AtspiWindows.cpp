@@ -130,8 +130,15 @@ ObjectRef FindButton(AtspiAccessible* root, const std::function<bool(AtspiAccess
 
 struct CAtspiWindows::Bus {
     int timeoutMs = DEFAULT_TIMEOUT_MS;
+    bool ownWindows = false;
     bool joined = false;
     bool available = false;
+    GMainContext* context = nullptr;
+
+    ~Bus() {
+        if (context)
+            g_main_context_unref(context);
+    }
 
     // Joins the bus on first use, so that a program that never clicks never touches it.
     bool Join() {
@@ -143,9 +150,21 @@ struct CAtspiWindows::Bus {
             return false;
         const int result = atspi_init();
         available = result == 0 || result == 1; // 1: joined before by this process
-        if (available)
+        if (available) {
             atspi_set_timeout(timeoutMs, timeoutMs);
+            // The connection is served on the calling thread from now on, never by the
+            // user-interface thread's main loop beside the calls made here.
+            context = g_main_context_new();
+            atspi_set_main_context(context);
+        }
         return available;
+    }
+
+    // What the bus sent meanwhile (events the library keeps for later), handled at once.
+    void Drain() {
+        if (context)
+            while (g_main_context_iteration(context, FALSE)) {
+            }
     }
 
     std::vector<ObjectRef> found; // index + 1 | FOUND_HANDLE_BIT is the handle
@@ -174,7 +193,7 @@ struct CAtspiWindows::Bus {
         const int apps = ChildCount(desktop.object);
         for (int a = 0; a < apps; ++a) {
             ObjectRef app = Child(desktop.object, a);
-            if (!app.object || ProcessId(app.object) == self)
+            if (!app.object || (!ownWindows && ProcessId(app.object) == self))
                 continue;
             const int windows = ChildCount(app.object);
             for (int w = 0; w < windows; ++w) {
@@ -189,8 +208,9 @@ struct CAtspiWindows::Bus {
     }
 };
 
-CAtspiWindows::CAtspiWindows(int timeoutMs) : m_bus(std::make_unique<Bus>()) {
+CAtspiWindows::CAtspiWindows(int timeoutMs, EOwnWindows own) : m_bus(std::make_unique<Bus>()) {
     m_bus->timeoutMs = timeoutMs;
+    m_bus->ownWindows = own == EOwnWindows::Found;
 }
 
 CAtspiWindows::~CAtspiWindows() = default;
@@ -211,6 +231,7 @@ monitor::WindowHandle CAtspiWindows::FindTopLevelWindow(const std::string& title
     m_bus->found.clear();
     ObjectRef window =
         m_bus->FindTopLevel([&](AtspiAccessible* object) { return Name(object) == title; });
+    m_bus->Drain();
     return window.object ? m_bus->Keep(window) : 0;
 }
 
@@ -221,6 +242,7 @@ monitor::WindowHandle CAtspiWindows::FindChildWindow(monitor::WindowHandle paren
         return 0;
     ObjectRef button = FindButton(
         window, [&](AtspiAccessible* object) { return ButtonNameMatches(Name(object), text); });
+    m_bus->Drain();
     return button.object ? m_bus->Keep(button) : 0;
 }
 
@@ -236,6 +258,10 @@ void CAtspiWindows::SendWindowMessage(monitor::WindowHandle window,
     AtspiAccessible* object = m_bus->Object(window);
     if (!object)
         return;
+    struct DrainAfter {
+        Bus& bus;
+        ~DrainAfter() { bus.Drain(); }
+    } drain{*m_bus};
     switch (message) {
     case monitor::WindowMessage::SetFocus:
         GrabFocus(object);

@@ -18,17 +18,23 @@
 
 namespace atspi {
 
-// Threads: one object per thread (calls block while the bus answers, at most the timeout per
-// call). The bus is joined on the first search; without one (no session bus) nothing is found.
-// Windows of the own process are never found: the own program cannot answer the bus while it
-// waits for the answer.
+// Threads: one thread at a time uses an object (calls block while the bus answers, at most the
+// timeout per call); the process's bus connection is served on that thread from the first
+// search on. The bus is joined on the first search; without one (no session bus) nothing is
+// found.
 class CAtspiWindows final : public monitor::IDesktopWindows {
 public:
     // Handles of found objects carry this bit, which no X11 window id has.
     static constexpr monitor::WindowHandle FOUND_HANDLE_BIT = monitor::WindowHandle{1} << 40;
     static constexpr int DEFAULT_TIMEOUT_MS = 2000;
 
-    explicit CAtspiWindows(int timeoutMs = DEFAULT_TIMEOUT_MS);
+    // Whether windows of the own process are searched. Only an object used beside the
+    // thread that serves the program's own windows may find them: that thread cannot answer
+    // the bus while it waits for the answer.
+    enum class EOwnWindows { Skipped, Found };
+
+    explicit CAtspiWindows(int timeoutMs = DEFAULT_TIMEOUT_MS,
+                           EOwnWindows own = EOwnWindows::Skipped);
     ~CAtspiWindows() override;
     CAtspiWindows(const CAtspiWindows&) = delete;
     CAtspiWindows& operator=(const CAtspiWindows&) = delete;

@@ -112,11 +112,8 @@ private:
     public:
         explicit CViolationLog(monitor::CMonitorEngine& engine) : m_engine(engine) {}
         void WriteLog(const std::string& text) override { m_engine.AppendToLog(text); }
-        monitor::WindowHandle FindTopLevelWindow(const std::string&) override { return 0; }
-        monitor::WindowHandle FindChildWindow(monitor::WindowHandle, const std::string&) override {
-            return 0;
-        }
-        void SendWindowMessage(monitor::WindowHandle, monitor::WindowMessage) override {}
+        void SendClick(const monitor::ClickTarget&,
+                       std::function<void(monitor::ClickResult)>) override {}
         void SetDtr(bool) override {}
         void Beep() override {}
 

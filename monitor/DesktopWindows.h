@@ -9,9 +9,12 @@
 
 namespace monitor {
 
-// Called on the user-interface thread. A handle returned by a Find call stays valid until the
-// next FindTopLevelWindow; other handle values are the desktop's own window ids. Nothing is
-// reported back: a message to a window that is gone (or to handle 0) does nothing.
+// Calls block until the target program answers. They come from one thread at a time: the
+// window's click worker (CClickWorker), so that neither a hung target nor the program's own
+// windows, which the user-interface thread serves, stall the window. A handle returned by a
+// Find call stays valid until the next FindTopLevelWindow; other handle values are the
+// desktop's own window ids. Nothing is reported back: a message to a window that is gone (or
+// to handle 0) does nothing.
 class IDesktopWindows {
 public:
     virtual ~IDesktopWindows() = default;

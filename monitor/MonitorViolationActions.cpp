@@ -9,25 +9,19 @@
 namespace monitor {
 
 CMonitorViolationActions::CMonitorViolationActions(CMonitorEngine& engine, CLinkwell& link,
-                                                   IDesktopWindows& windows, Beeper beep)
-    : m_engine(engine), m_link(link), m_windows(&windows), m_beep(std::move(beep)) {}
+                                                   IDesktopWindows& windows, Beeper beep,
+                                                   CClickWorker::Post post)
+    : m_engine(engine), m_link(link), m_windows(&windows), m_beep(std::move(beep)),
+      m_clicks(std::move(post)) {}
 
 void CMonitorViolationActions::WriteLog(const std::string& text) {
     // The result has been taken over by the engine's status icons already.
     (void)m_engine.AppendToLog(text);
 }
 
-WindowHandle CMonitorViolationActions::FindTopLevelWindow(const std::string& title) {
-    return m_windows->FindTopLevelWindow(title);
-}
-
-WindowHandle CMonitorViolationActions::FindChildWindow(WindowHandle parent,
-                                                       const std::string& text) {
-    return m_windows->FindChildWindow(parent, text);
-}
-
-void CMonitorViolationActions::SendWindowMessage(WindowHandle window, WindowMessage message) {
-    m_windows->SendWindowMessage(window, message);
+void CMonitorViolationActions::SendClick(const ClickTarget& target,
+                                         std::function<void(ClickResult)> done) {
+    m_clicks.Submit(*m_windows, target, std::move(done));
 }
 
 void CMonitorViolationActions::SetDtr(bool on) {

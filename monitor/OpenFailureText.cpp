@@ -3,7 +3,29 @@
 namespace {
 
 const char* Noun(COpenFailureText::EKind kind) {
-    return kind == COpenFailureText::EKind::Folder ? "Folder" : "File";
+    switch (kind) {
+    case COpenFailureText::EKind::Folder:
+        return "Folder";
+    case COpenFailureText::EKind::Address:
+        return "Address";
+    case COpenFailureText::EKind::TextFile:
+    case COpenFailureText::EKind::CsvFile:
+        break;
+    }
+    return "File";
+}
+
+const char* Chosen(COpenFailureText::EKind kind) {
+    switch (kind) {
+    case COpenFailureText::EKind::Folder:
+        return "a file manager chosen for folders.";
+    case COpenFailureText::EKind::Address:
+        return "a web browser chosen for web addresses.";
+    case COpenFailureText::EKind::TextFile:
+    case COpenFailureText::EKind::CsvFile:
+        break;
+    }
+    return "a program chosen for this kind of file.";
 }
 
 } // namespace
@@ -29,10 +51,12 @@ std::string COpenFailureText::NoHandler(std::string_view what, std::string_view 
     case EKind::Folder:
         text += "Open the folder by hand in a file manager or a terminal.";
         break;
+    case EKind::Address:
+        text += "Open the address by hand in a web browser.";
+        break;
     }
     text += " To have Corvane open it, the desktop's \"open\" action must work: it needs "
             "xdg-open (Debian package xdg-utils) and ";
-    text += kind == EKind::Folder ? "a file manager chosen for folders."
-                                  : "a program chosen for this kind of file.";
+    text += Chosen(kind);
     return text;
 }

@@ -13,6 +13,7 @@ public:
         TextFile, // a text editor
         CsvFile,  // a spreadsheet program
         Folder,   // a file manager
+        Address,  // a web browser
     };
 
     // The path does not exist (any more).

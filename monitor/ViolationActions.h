@@ -3,6 +3,7 @@
 // file, messages to another program's window, the DTR line of the port, the beep.
 
 #include <cstdint>
+#include <functional>
 #include <string>
 
 namespace monitor {
@@ -16,6 +17,19 @@ enum class WindowMessage {
     Click,      // a button click
 };
 
+// Where a click message goes: by title the top-level window of that title and its button
+// of that text, else the window handle.
+struct ClickTarget {
+    bool fromTitle = true;
+    std::string windowTitle;
+    std::string windowButton;
+    WindowHandle handle = 0;
+
+    bool operator==(const ClickTarget&) const = default;
+};
+
+enum class ClickResult { Sent, NoWindow, NoButton };
+
 // Called on the user-interface thread. Failures are not reported back: the actions never
 // stop receiving.
 class IViolationActions {
@@ -23,11 +37,10 @@ public:
     virtual ~IViolationActions() = default;
     // Appends a text to the open log file.
     virtual void WriteLog(const std::string& text) = 0;
-    // The top-level window whose title is exactly `title`, or 0.
-    virtual WindowHandle FindTopLevelWindow(const std::string& title) = 0;
-    // The child of `parent` whose text is exactly `text`, or 0.
-    virtual WindowHandle FindChildWindow(WindowHandle parent, const std::string& text) = 0;
-    virtual void SendWindowMessage(WindowHandle window, WindowMessage message) = 0;
+    // Sends the click messages to `target` (see CClickMessage) without waiting for the
+    // target program; `done` (may be empty) gets the result on the user-interface thread,
+    // later or before this call returns.
+    virtual void SendClick(const ClickTarget& target, std::function<void(ClickResult)> done) = 0;
     // Switches the DTR line of the open port on or off.
     virtual void SetDtr(bool on) = 0;
     virtual void Beep() = 0;

@@ -23,7 +23,7 @@ void CViolationHandler::OnViolation(const StatEntry& entry, const SYSTEMTIME& no
     if (m_settings.addLog)
         m_actions.WriteLog(FormatLogLine(entry, now));
     if (m_settings.sendClick)
-        SendClick(m_settings);
+        m_actions.SendClick(Target(m_settings), {}); // missing targets are silent here
     if (m_settings.triggerDtr)
         m_actions.SetDtr(true);
     if (m_settings.beep)
@@ -35,40 +35,31 @@ void CViolationHandler::ReleaseDtr() {
         m_actions.SetDtr(false);
 }
 
-CViolationHandler::ClickResult CViolationHandler::SendClick(const ViolationSettings& values) {
-    if (!values.fromTitle) {
-        m_actions.SendWindowMessage(values.handle, WindowMessage::ShowWindow);
-        m_actions.SendWindowMessage(values.handle, WindowMessage::SetFocus);
-        m_actions.SendWindowMessage(values.handle, WindowMessage::Click);
-        return ClickResult::Sent;
-    }
-    const WindowHandle window = m_actions.FindTopLevelWindow(values.windowTitle);
-    if (window == 0)
-        return ClickResult::NoWindow;
-    m_actions.SendWindowMessage(window, WindowMessage::SetFocus);
-    const WindowHandle button = m_actions.FindChildWindow(window, values.windowButton);
-    if (button == 0)
-        return ClickResult::NoButton;
-    m_actions.SendWindowMessage(button, WindowMessage::SetFocus);
-    m_actions.SendWindowMessage(button, WindowMessage::Click);
-    return ClickResult::Sent;
+ClickTarget CViolationHandler::Target(const ViolationSettings& values) {
+    return ClickTarget{values.fromTitle, values.windowTitle, values.windowButton, values.handle};
 }
 
-bool CViolationHandler::TestClick(const ViolationSettings& values, IMonitorDialogs& dialogs) {
-    switch (SendClick(values)) {
-    case ClickResult::Sent:
-        return true;
-    case ClickResult::NoWindow:
-        dialogs.ShowMessage("Window with title '" + values.windowTitle + "' not found!",
-                            kProgramName, MessageIcon::Warning);
-        return false;
-    case ClickResult::NoButton:
-        dialogs.ShowMessage("Window '" + values.windowTitle + "' contains no button with name '" +
-                                values.windowButton + "' not found!",
-                            kProgramName, MessageIcon::Warning);
-        return false;
-    }
-    return false;
+void CViolationHandler::TestClick(const ViolationSettings& values, IMonitorDialogs& dialogs,
+                                  std::function<void(bool sent)> done) {
+    m_actions.SendClick(
+        Target(values), [values, &dialogs, done = std::move(done)](ClickResult result) {
+            switch (result) {
+            case ClickResult::Sent:
+                break;
+            case ClickResult::NoWindow:
+                dialogs.ShowMessage("Window with title '" + values.windowTitle + "' not found!",
+                                    kProgramName, MessageIcon::Warning);
+                break;
+            case ClickResult::NoButton:
+                dialogs.ShowMessage("Window '" + values.windowTitle +
+                                        "' contains no button with name '" + values.windowButton +
+                                        "' not found!",
+                                    kProgramName, MessageIcon::Warning);
+                break;
+            }
+            if (done)
+                done(result == ClickResult::Sent);
+        });
 }
 
 } // namespace monitor

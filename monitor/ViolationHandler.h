@@ -7,6 +7,7 @@
 #include "monitor/ViolationActions.h"
 #include "monitor/ViolationSink.h"
 
+#include <functional>
 #include <string>
 
 namespace monitor {
@@ -37,17 +38,19 @@ public:
     void ReleaseDtr() override;
 
     // "Test click message" of the options dialog: the click with the given values, and a
-    // message when the window or its button is missing. True when the click was sent.
-    bool TestClick(const ViolationSettings& values, IMonitorDialogs& dialogs);
+    // message when the window or its button is missing. Returns at once; when the click has
+    // been sent or found missing, `done` (may be empty) hears whether it was sent. `dialogs`
+    // must outlive the click.
+    void TestClick(const ViolationSettings& values, IMonitorDialogs& dialogs,
+                   std::function<void(bool sent)> done = {});
 
     // "****** TViolation at : hh:mm:ss, mmm ID:0x..., CHOICE:..., STATUS:0x..., TLIMIT:...
     // [ms], Time ellapsed since last telegram: ... [ms] ******\n"
     static std::string FormatLogLine(const StatEntry& entry, const SYSTEMTIME& now);
 
-private:
-    enum class ClickResult { Sent, NoWindow, NoButton };
-    ClickResult SendClick(const ViolationSettings& values);
+    static ClickTarget Target(const ViolationSettings& values);
 
+private:
     IViolationActions& m_actions;
     ViolationSettings m_settings;
 };

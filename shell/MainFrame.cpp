@@ -78,6 +78,9 @@ CMainFrame::CMainFrame(CLinkwell& link, CSettingsStore& settings, CMessageServic
         if (IsPending(command))
             action->setEnabled(false);
     connect(m_view, &CCorvaneView::CommandStateChanged, this, &CMainFrame::UpdateCommandStates);
+    // Detection probes the ports with the link: the dialogs and plug-ins send nothing then.
+    connect(m_view, &CCorvaneView::DetectionRunning, this,
+            [](bool running) { ModulCom::ref(nullptr).HoldSending(running); });
     for (QAction* top : menuBar()->actions())
         if (QMenu* menu = top->menu())
             connect(menu, &QMenu::aboutToShow, this, &CMainFrame::UpdateCommandStates);

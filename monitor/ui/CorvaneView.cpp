@@ -79,9 +79,15 @@ CCorvaneView::CCorvaneView(CLinkwell& link, CSettingsStore& settings, CMessageSe
     m_logFile.CheckFolder();
     m_filterTable =
         std::make_unique<monitor::CFilterTable>(m_engine->Statistics().Filter(), m_dialogs);
-    m_systemWindows = std::make_unique<atspi::CAtspiWindows>();
+    // The program's own windows are clicked too: the clicks run beside this thread, which
+    // answers the bus for them.
+    m_systemWindows = std::make_unique<atspi::CAtspiWindows>(
+        atspi::CAtspiWindows::DEFAULT_TIMEOUT_MS, atspi::CAtspiWindows::EOwnWindows::Found);
     m_violationActions = std::make_unique<monitor::CMonitorViolationActions>(
-        *m_engine, m_link, *m_systemWindows, [] { QApplication::beep(); });
+        *m_engine, m_link, *m_systemWindows, [] { QApplication::beep(); },
+        [this](std::function<void()> call) {
+            QMetaObject::invokeMethod(this, std::move(call), Qt::QueuedConnection);
+        });
     m_violationHandler = std::make_unique<monitor::CViolationHandler>(*m_violationActions);
     ApplyViolationSettings();
     m_engine->SetViolationSink(m_violationHandler.get());
@@ -482,6 +488,7 @@ void CCorvaneView::DetectModules() {
     if (m_bConnected || m_bSwitching)
         return;
     const QScopedValueRollback<bool> busy(m_bSwitching, true);
+    emit DetectionRunning(true);
     const int remembered = m_portCombo->currentIndex();
     RefreshPorts();
 
@@ -502,6 +509,7 @@ void CCorvaneView::DetectModules() {
     WaitKeepingPainted(DETECTION_RESULT_TIME);
     m_pleaseWait->Remove();
     QApplication::restoreOverrideCursor();
+    emit DetectionRunning(false);
 }
 
 void CCorvaneView::PreselectPort(const QString& device) {

@@ -257,6 +257,9 @@ signals:
     // The link was opened or closed, or the log file or the statistics list changed in a way
     // that may change which menu commands are available.
     void CommandStateChanged();
+    // Module detection started (true) or ended (false); it opens the ports itself, so that
+    // nothing else may send meanwhile.
+    void DetectionRunning(bool running);
 
 protected:
     void customEvent(QEvent* event) override;

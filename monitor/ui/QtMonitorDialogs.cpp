@@ -1,9 +1,9 @@
 #include "monitor/ui/QtMonitorDialogs.h"
 
-#include <QDesktopServices>
+#include "monitor/ui/DesktopOpener.h"
+
 #include <QDir>
 #include <QFileDialog>
-#include <QUrl>
 #include <QWidget>
 
 #include <vector>
@@ -54,9 +54,7 @@ CQtMonitorDialogs::CQtMonitorDialogs(CMessageService& messages, QWidget* parent)
     : m_messages(messages), m_parent(parent),
       m_chooseFile([this](const monitor::FileDialogRequest& r) { return QtChooseFile(r); }),
       m_chooseFolder([this](const std::string& title) { return QtChooseFolder(title); }),
-      m_open([](const std::string& path) {
-          return QDesktopServices::openUrl(QUrl::fromLocalFile(FromStd(path)));
-      }),
+      m_open([](const std::string& path) { return CDesktopOpener().Open(FromStd(path)); }),
       m_setTitle([this](const std::string& title) {
           if (m_parent && m_parent->window())
               m_parent->window()->setWindowTitle(FromStd(title));

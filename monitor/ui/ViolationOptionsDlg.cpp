@@ -7,6 +7,7 @@
 #include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPointer>
 #include <QProcess>
 #include <QPushButton>
 #include <QRadioButton>
@@ -128,7 +129,7 @@ void CViolationOptionsDlg::UpdateEnables() {
     const monitor::ViolationOptionEnables e = m_options.Enables();
     Control(IDC_FROM_TITLE)->setEnabled(e.modeRadios);
     Control(IDC_FROM_HANDLE)->setEnabled(e.modeRadios);
-    Control(IDC_TEST_CLICK)->setEnabled(e.testClick);
+    Control(IDC_TEST_CLICK)->setEnabled(e.testClick && !m_clickTesting);
     Control(IDC_WINDOW_TITLE)->setEnabled(e.titleEdit);
     Control(IDC_BUTTON_NAME)->setEnabled(e.buttonEdit);
     Control(IDC_BUTTON_LABEL)->setEnabled(e.buttonEdit);
@@ -154,7 +155,17 @@ void CViolationOptionsDlg::StartSender() {
 
 void CViolationOptionsDlg::TestClick() {
     ReadEdits();
-    m_handler.TestClick(m_options.Current(), m_dialogs);
+    // One test at a time: the button comes back when the click has been sent or found
+    // missing (the dialog may be gone by then).
+    m_clickTesting = true;
+    UpdateEnables();
+    m_handler.TestClick(m_options.Current(), m_dialogs,
+                        [self = QPointer<CViolationOptionsDlg>(this)](bool) {
+                            if (!self)
+                                return;
+                            self->m_clickTesting = false;
+                            self->UpdateEnables();
+                        });
 }
 
 void CViolationOptionsDlg::done(int result) {

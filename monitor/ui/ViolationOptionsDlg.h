@@ -68,4 +68,5 @@ private:
     monitor::IMonitorDialogs& m_dialogs;
     Starter m_start;
     std::map<int, QWidget*> m_controls;
+    bool m_clickTesting = false; // a test click waits for its target
 };

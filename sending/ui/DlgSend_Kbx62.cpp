@@ -55,8 +55,9 @@ DlgSend_Kbx62::DlgSend_Kbx62(ModulCom& link, CMessageService& messages, QWidget*
     tips->Add(m_timeBeforePush, tr(kTimeTip));
     tips->Add(m_timeBeforeRelease, tr(kTimeTip));
 
-    // A click toggles the button first; the handler sends for the new state.
-    connect(m_push, &QPushButton::clicked, this, [this](bool pushed) { SendState(pushed); });
+    // The handler sends for the new state, whether a click or the accessible toggle action
+    // changed it; SendState() sets the state without this signal.
+    connect(m_push, &QPushButton::toggled, this, [this](bool pushed) { SendState(pushed); });
     connect(m_loopBox, &QCheckBox::toggled, this, &DlgSend_Kbx62::OnLoopToggled);
     connect(m_idRange, &QPushButton::clicked, this, &DlgSend_Kbx62::RequestBaseId);
     connect(m_close, &QPushButton::clicked, this, &DlgSend_Kbx62::reject);

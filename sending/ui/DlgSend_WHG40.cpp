@@ -14,7 +14,10 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QScopedValueRollback>
 #include <QSignalBlocker>
+
+#include <utility>
 
 using sending::CSendLoop;
 using sending::CTurnSequence;
@@ -56,10 +59,25 @@ DlgSend_WHG40::DlgSend_WHG40(ModulCom& link, CMessageService& messages, QWidget*
         auto* radio = new QRadioButton(QString::fromLatin1(captions[i]), this);
         layout.Row(radio, ids[i]);
         const EHandlePosition position = kPositions[i];
-        connect(radio, &QRadioButton::clicked, this, [this, position] { SendPosition(position); });
+        // A new position is sent when the state changes (a click or the accessible toggle
+        // action); a click on the position shown changes nothing and sends it again.
+        connect(radio, &QRadioButton::pressed, this, [this] { m_sentByToggle = false; });
+        connect(radio, &QRadioButton::toggled, this, [this, position](bool on) {
+            if (!on || m_showingPosition)
+                return;
+            m_sentByToggle = true;
+            SendPosition(position);
+        });
+        connect(radio, &QRadioButton::clicked, this, [this, position] {
+            if (!std::exchange(m_sentByToggle, false))
+                SendPosition(position);
+        });
         m_positions[i] = radio;
     }
-    m_positions[IndexOf(EHandlePosition::Deg90)]->setChecked(true);
+    {
+        const QScopedValueRollback<bool> showing(m_showingPosition, true);
+        m_positions[IndexOf(EHandlePosition::Deg90)]->setChecked(true);
+    }
     m_data = layout.Hex(496, tr("Data:"), sending::ENumberBase::Hexadecimal, 1);
     m_data->setReadOnly(true);
     m_data->SetValue(CWindowHandleTelegram::Code(EHandlePosition::Deg90));
@@ -86,8 +104,11 @@ DlgSend_WHG40::DlgSend_WHG40(ModulCom& link, CMessageService& messages, QWidget*
 
 void DlgSend_WHG40::SendPosition(EHandlePosition position) {
     m_data->SetValue(CWindowHandleTelegram::Code(position));
-    for (size_t i = 0; i < m_positions.size(); ++i)
-        m_positions[i]->setChecked(i == IndexOf(position));
+    {
+        const QScopedValueRollback<bool> showing(m_showingPosition, true);
+        for (size_t i = 0; i < m_positions.size(); ++i)
+            m_positions[i]->setChecked(i == IndexOf(position));
+    }
     TelegramStructure::RPS_telegram telegram;
     CWindowHandleTelegram::Build(position, m_senderId->Value(), telegram);
     if (!Link().SendTelegram(&telegram, 1))

@@ -52,4 +52,6 @@ private:
     QPushButton* m_close;
     sending::CTurnSequence m_turns;
     CLoopSender m_loopSender{*this, kLoopTimer};
+    bool m_showingPosition = false; // the buttons are set to the position sent
+    bool m_sentByToggle = false;    // the state change of the current click sent already
 };

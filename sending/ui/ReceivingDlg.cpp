@@ -31,7 +31,8 @@ CReceivingDlg::~CReceivingDlg() {
 void CReceivingDlg::SetTimers(std::unique_ptr<CDialogTimers> timers) {
     m_timers = std::move(timers);
     m_timers->SetCallback([this](UINT id) {
-        if (m_open)
+        // A held module object sends nothing: a loop's tick waits for the next one.
+        if (m_open && !m_link.IsSendingHeld())
             OnTimer(id);
     });
 }

@@ -66,6 +66,8 @@ void ModulCom::PassRcvTelegramToDlg(BasicTelegram telegram) {
 }
 
 int ModulCom::SendTelegram(BasicTelegram* telegram, int log) {
+    if (m_sendingHeld)
+        return 0;
     const BOOL result = CLinkwell::SendTelegram(telegram);
     telegram->m_time = CLogFile::LocalTimeNow();
     if (telegram->m_typeName.empty())

@@ -51,8 +51,15 @@ public:
     // Shows no message.
     int SendTelegram(TelegramStructure::BasicTelegram* telegram, int log);
 
+    // While held (the monitor probes the ports for modules), SendTelegram sends nothing and
+    // returns 0, and the sending dialogs' timers do nothing: the port open meanwhile is the
+    // probe's, not the user's.
+    void HoldSending(bool held) { m_sendingHeld = held; }
+    bool IsSendingHeld() const { return m_sendingHeld; }
+
 private:
     ModulCom();
 
     std::vector<CReceivingWindow*> m_receivingDlgs;
+    bool m_sendingHeld = false;
 };

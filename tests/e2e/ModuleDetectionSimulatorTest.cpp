@@ -175,7 +175,18 @@ private slots:
         m_ports.m_ports = {m_silent->SlavePath()};
         m_view->RefreshPorts();
         Combo().setCurrentIndex(0);
+        // The window tells for the whole run that detection runs (the main window holds the
+        // sending dialogs meanwhile).
+        std::vector<bool> running;
+        const QObject scope;
+        connect(m_view.get(), &CCorvaneView::DetectionRunning, &scope,
+                [&running](bool on) { running.push_back(on); });
+        std::vector<bool> whileShown;
+        connect(&m_view->PleaseWait(), &CPleaseWaitWindow::TextShown, &scope,
+                [&](const QString&) { whileShown.push_back(running == std::vector<bool>{true}); });
         m_view->DetectModules();
+        QCOMPARE(running, (std::vector<bool>{true, false}));
+        QCOMPARE(whileShown, (std::vector<bool>{true, true, true}));
         QCOMPARE(m_view->PleaseWait().Text(),
                  QStringLiteral("Transcievers found: 0\nReceivers found: 0\n"));
         QCOMPARE(Combo().currentIndex(), 0);

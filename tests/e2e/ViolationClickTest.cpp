@@ -188,11 +188,14 @@ private slots:
         auto* button = qobject_cast<QLineEdit*>(dlg.Control(CViolationOptionsDlg::IDC_BUTTON_NAME));
         auto* test = qobject_cast<QPushButton*>(dlg.Control(CViolationOptionsDlg::IDC_TEST_CLICK));
 
+        // A test runs beside the window; its button comes back when the answer is there.
         title->setText(QStringLiteral("Pokeline?"));
         test->click();
+        QTRY_VERIFY_WITH_TIMEOUT(test->isEnabled(), 10000);
         title->setText(QStringLiteral("Pokeline"));
         button->setText(QStringLiteral("Poke!"));
         test->click();
+        QTRY_VERIFY_WITH_TIMEOUT(test->isEnabled(), 10000);
         QCOMPARE(m_messages->Messages().size(), std::size_t{2});
         QCOMPARE(m_messages->Messages()[0].message.text,
                  std::string("Window with title 'Pokeline?' not found!"));
@@ -203,6 +206,7 @@ private slots:
         button->setText(QStringLiteral("&Poke"));
         const QString before = WaitForPokeline(QStringLiteral(".*Clicks received: (\\d+),"));
         test->click();
+        QTRY_VERIFY_WITH_TIMEOUT(test->isEnabled(), 10000);
         QCOMPARE(m_messages->Messages().size(), std::size_t{2});
         const QString expected = QString::number(before.toInt() + 1);
         QCOMPARE(WaitForPokeline(QStringLiteral("Clicks received: (") + expected + "),"), expected);

@@ -1,6 +1,7 @@
 #pragma once
 // Fakes for the monitor engine's interfaces and a builder of received telegrams.
 
+#include "monitor/ClickMessage.h"
 #include "monitor/Clock.h"
 #include "monitor/MonitorDialogs.h"
 #include "monitor/ViolationActions.h"
@@ -88,22 +89,37 @@ public:
         logLines.push_back(text);
         calls.push_back("log");
     }
-    monitor::WindowHandle FindTopLevelWindow(const std::string& title) override {
-        calls.push_back("find '" + title + "'");
-        return topLevel;
-    }
-    monitor::WindowHandle FindChildWindow(monitor::WindowHandle parent,
-                                          const std::string& text) override {
-        calls.push_back("child " + std::to_string(parent) + " '" + text + "'");
-        return child;
-    }
-    void SendWindowMessage(monitor::WindowHandle window, monitor::WindowMessage message) override {
-        static const char* names[] = {"focus", "show", "click"};
-        calls.push_back(std::string(names[static_cast<int>(message)]) + " " +
-                        std::to_string(window));
+    // The click's messages at once, recorded in `calls`; the result before returning.
+    void SendClick(const monitor::ClickTarget& target,
+                   std::function<void(monitor::ClickResult)> done) override {
+        Recorder recorder{*this};
+        const monitor::ClickResult result = monitor::CClickMessage::Send(recorder, target);
+        if (done)
+            done(result);
     }
     void SetDtr(bool on) override { calls.push_back(on ? "dtr on" : "dtr off"); }
     void Beep() override { calls.push_back("beep"); }
+
+private:
+    struct Recorder final : monitor::IDesktopWindows {
+        FakeActions& actions;
+        explicit Recorder(FakeActions& a) : actions(a) {}
+        monitor::WindowHandle FindTopLevelWindow(const std::string& title) override {
+            actions.calls.push_back("find '" + title + "'");
+            return actions.topLevel;
+        }
+        monitor::WindowHandle FindChildWindow(monitor::WindowHandle parent,
+                                              const std::string& text) override {
+            actions.calls.push_back("child " + std::to_string(parent) + " '" + text + "'");
+            return actions.child;
+        }
+        void SendWindowMessage(monitor::WindowHandle window,
+                               monitor::WindowMessage message) override {
+            static const char* names[] = {"focus", "show", "click"};
+            actions.calls.push_back(std::string(names[static_cast<int>(message)]) + " " +
+                                    std::to_string(window));
+        }
+    };
 };
 
 // A received radio telegram (kind 0, L = 11) as it leaves the choice-index step: `org` is

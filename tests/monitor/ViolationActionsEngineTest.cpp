@@ -85,7 +85,9 @@ protected:
     CLinkwell link;
     FakeWindows windows;
     int beeps = 0;
-    CMonitorViolationActions actions{engine, link, windows, [this] { ++beeps; }};
+    // The clicks' results are not needed here: they are called where they arrive.
+    CMonitorViolationActions actions{engine, link, windows, [this] { ++beeps; },
+                                     [](std::function<void()> call) { call(); }};
     CViolationHandler handler{actions};
 };
 
@@ -134,6 +136,7 @@ TEST_F(ViolationActionsEngineTest, EveryActionRunsInItsOrder) {
     TickUntil(100, 1100);
 
     ASSERT_EQ(ViolationLines().size(), 1u);
+    actions.WaitForClicks();
     EXPECT_THAT(windows.calls, ElementsAre("find 'Pokeline'", "focus 11", "child 11 '&Poke'",
                                            "focus 12", "click 12"));
     EXPECT_THAT(dtr, ElementsAre("on"));
@@ -181,6 +184,7 @@ TEST_F(ViolationActionsEngineTest, LimitZeroNeverActs) {
 
     EXPECT_EQ(engine.Statistics().Entries()[0].m_violationCount, 0);
     EXPECT_TRUE(ViolationLines().empty());
+    actions.WaitForClicks();
     EXPECT_TRUE(windows.calls.empty());
     EXPECT_TRUE(dtr.empty());
     EXPECT_EQ(beeps, 0);
@@ -194,12 +198,17 @@ TEST_F(ViolationActionsEngineTest, FailuresNeverStopReceiving) {
     log.writeResults = {monitor::kLogWriteOk, monitor::kLogWriteFailed};
     Receive(0); // window and button missing: nothing found
     engine.Statistics().SetTimeLimit(7, kId, 0, 100);
-    TickUntil(100, 300);
+    // Each click has run before the next tick (a click still waiting is not queued twice).
+    for (int ms = 100; ms <= 300; ms += 100) {
+        TickUntil(ms, ms);
+        actions.WaitForClicks();
+    }
     Receive(350);
     Receive(400); // within the limit again
 
     EXPECT_EQ(engine.Statistics().Entries()[0].m_violationCount, 2);
     EXPECT_EQ(engine.Statistics().Entries()[0].NumberOfOriginalTelegram, 3.0);
+    actions.WaitForClicks();
     EXPECT_THAT(windows.calls, ElementsAre("find 'Pokeline'", "find 'Pokeline'"));
     EXPECT_THAT(dtr, ElementsAre("on", "on", "off"));
     EXPECT_TRUE(engine.LogWriteError()) << "the failed line is shown in the status bar";

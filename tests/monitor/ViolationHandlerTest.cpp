@@ -110,11 +110,14 @@ TEST(ViolationHandler, TestClickReportsWhatIsMissing) {
     values.windowTitle = "Target";
     values.windowButton = "Go";
 
-    EXPECT_FALSE(handler.TestClick(values, dialogs));
+    std::vector<bool> sent;
+    const auto record = [&sent](bool s) { sent.push_back(s); };
+    handler.TestClick(values, dialogs, record);
     actions.topLevel = 9;
-    EXPECT_FALSE(handler.TestClick(values, dialogs));
+    handler.TestClick(values, dialogs, record);
     actions.child = 10;
-    EXPECT_TRUE(handler.TestClick(values, dialogs));
+    handler.TestClick(values, dialogs, record);
+    EXPECT_THAT(sent, ElementsAre(false, false, true));
     ASSERT_EQ(dialogs.messages.size(), 2u);
     EXPECT_EQ(dialogs.messages[0].text, "Window with title 'Target' not found!");
     EXPECT_EQ(dialogs.messages[1].text,

@@ -649,6 +649,17 @@ private slots:
 
     // The menu command and the toolbar button open the time-limit options; what OK takes
     // applies to the actions at once.
+    // Module detection opens the ports itself: the sending dialogs and plug-ins, which send
+    // through the module object, are held meanwhile.
+    void moduleDetectionHoldsTheModuleObjectsSending() {
+        ModulCom& module = ModulCom::ref(nullptr);
+        QVERIFY(!module.IsSendingHeld());
+        emit m_frame->View().DetectionRunning(true);
+        QVERIFY(module.IsSendingHeld());
+        emit m_frame->View().DetectionRunning(false);
+        QVERIFY(!module.IsSendingHeld());
+    }
+
     void bothViolationCommandsOpenTheOptionsDialog() {
         for (int command : {cmd::TVIOLATION_OPTIONS, cmd::TB_TVIOLATION_OPTIONS}) {
             m_settings->m_bTViolationBeep = 0;

@@ -1,12 +1,17 @@
 #include "updater/ui/UpdateDialog.h"
 #include "updater/ui/QtUpdateUi.h"
 
+#include "monitor/ui/testing/ScriptedMessageService.h"
+
 #include <QApplication>
+#include <QFile>
 #include <QFontMetrics>
 #include <QLineEdit>
+#include <QMessageBox>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QSignalSpy>
+#include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
 
@@ -119,11 +124,82 @@ private slots:
         QCOMPARE(icon, QMessageBox::Critical);
     }
 
-    void latestVersionBox() {
-        const auto box = CQtUpdateUi::CreateLatestBox({"Corvane Suite", "4.1.0.2", "", "", ""});
-        QCOMPARE(box->windowTitle(), QStringLiteral("Renewer"));
-        QCOMPARE(box->text(), QStringLiteral("You are using the latest version of Corvane Suite"));
-        QCOMPARE(box->icon(), QMessageBox::Information);
+    // The "latest version" box is one of the program's message boxes like the others: it
+    // goes through the message service (which tests answer), never straight to Qt.
+    void latestVersionBoxGoesThroughTheMessageService() {
+        int argc = 1;
+        char name[] = "renewer";
+        char* argv[] = {name, nullptr};
+        CQtUpdateUi ui(argc, argv);
+        CScriptedMessageService messages;
+        ui.SetMessageService(messages);
+        bool qtBox = false;
+        QTimer closer;
+        QObject::connect(&closer, &QTimer::timeout, [&qtBox] {
+            if (QWidget* modal = QApplication::activeModalWidget()) {
+                qtBox = true;
+                modal->close();
+            }
+        });
+        closer.start(20);
+        ui.ShowLatest({"Corvane Suite", "4.1.0.2", "", "", ""});
+        QVERIFY(!qtBox);
+        QCOMPARE(messages.Messages().size(), std::size_t{1});
+        const SMessage& box = messages.Messages()[0].message;
+        QCOMPARE(box.caption, std::string("Renewer"));
+        QCOMPARE(box.text, std::string("You are using the latest version of Corvane Suite"));
+        QCOMPARE(box.icon, EMessageIcon::Information);
+        QCOMPARE(box.buttons, EMessageButtons::Ok);
+    }
+
+    // "Visit update site" on a desktop without a browser: xdg-open (a stand-in on PATH that
+    // answers as the test chose) says nothing was opened, and the user is told so.
+    void aSiteTheDesktopCannotOpenIsReported_data() {
+        QTest::addColumn<int>("status");
+        QTest::addColumn<int>("messages");
+        QTest::newRow("a browser took it") << 0 << 0;
+        QTest::newRow("no browser") << 3 << 1;
+    }
+    void aSiteTheDesktopCannotOpenIsReported() {
+        QFETCH(int, status);
+        QFETCH(int, messages);
+        QTemporaryDir bin;
+        QFile script(bin.filePath(QStringLiteral("xdg-open")));
+        QVERIFY(script.open(QIODevice::WriteOnly));
+        script.write("#!/bin/sh\nprintf '%s\\n' \"$@\" > \"$0.args\"\nexit " +
+                     QByteArray::number(status) + "\n");
+        script.close();
+        QVERIFY(script.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner |
+                                      QFileDevice::ExeOwner));
+        const QByteArray path = qgetenv("PATH");
+        qputenv("PATH", QFile::encodeName(bin.path()) + ":" + path);
+
+        int argc = 1;
+        char name[] = "renewer";
+        char* argv[] = {name, nullptr};
+        CQtUpdateUi ui(argc, argv);
+        CScriptedMessageService boxes;
+        ui.SetMessageService(boxes);
+        ui.OpenWebAddress(QStringLiteral("https://example.invalid/corvane"));
+        QTRY_VERIFY(QFile::exists(script.fileName() + QStringLiteral(".args")));
+        qputenv("PATH", path);
+
+        QFile args(script.fileName() + QStringLiteral(".args"));
+        QVERIFY(args.open(QIODevice::ReadOnly));
+        QCOMPARE(args.readAll(), QByteArray("https://example.invalid/corvane\n"));
+        QCOMPARE(boxes.Messages().size(), std::size_t(messages));
+        if (messages == 0)
+            return;
+        const SMessage& box = boxes.Messages()[0].message;
+        QCOMPARE(box.caption, std::string("Renewer"));
+        QCOMPARE(box.icon, EMessageIcon::Warning);
+        QCOMPARE(box.text, std::string("The update site could not be opened: the desktop has no "
+                                       "program to open it.\n\n"
+                                       "Address: https://example.invalid/corvane\n\n"
+                                       "Open the address by hand in a web browser. To have Corvane "
+                                       "open it, the desktop's \"open\" action must work: it "
+                                       "needs xdg-open (Debian package xdg-utils) and a web "
+                                       "browser chosen for web addresses."));
     }
 };
 

@@ -4,8 +4,10 @@
 #include "updater/UpdateSite.h"
 #include "updater/ui/UpdateDialog.h"
 
+#include "monitor/OpenFailureText.h"
+#include "monitor/ui/DesktopOpener.h"
+
 #include <QApplication>
-#include <QDesktopServices>
 #include <QTimer>
 #include <QUrl>
 
@@ -59,27 +61,30 @@ bool CQtUpdateUi::StartsInChild(int argc, char** argv) {
 }
 
 void CQtUpdateUi::ShowLatest(const CUpdateRecord& record) {
-    const std::unique_ptr<QMessageBox> box = CreateLatestBox(record);
-    ArmAutoClose(*box);
-    box->exec();
+    // Like every box of the program, through the message service (which closes itself for
+    // automated runs in Show()).
+    Show({CUpdateMessages::TOOL_NAME, CUpdateMessages::LatestVersionBox(record.name),
+          EMessageIcon::Information, EMessageButtons::Ok, std::nullopt});
 }
 
 void CQtUpdateUi::ShowUpdate(const CUpdateRecord& record) {
-    CUpdateDialog dialog(record, &CQtUpdateUi::OpenWebAddress);
+    CUpdateDialog dialog(record, [this](const QString& url) { OpenWebAddress(url); });
     ArmAutoClose(dialog);
     dialog.exec();
 }
 
-std::unique_ptr<QMessageBox> CQtUpdateUi::CreateLatestBox(const CUpdateRecord& record) {
-    return std::make_unique<QMessageBox>(
-        QMessageBox::Information, QString::fromLatin1(CUpdateMessages::TOOL_NAME),
-        QString::fromLocal8Bit(CUpdateMessages::LatestVersionBox(record.name)), QMessageBox::Ok);
-}
-
-void CQtUpdateUi::OpenWebAddress(const QString& url) {
-    if (CUpdateSite::CanVisit(url.toLocal8Bit().toStdString())) {
-        QDesktopServices::openUrl(QUrl(url, QUrl::StrictMode));
+bool CQtUpdateUi::OpenWebAddress(const QString& url) {
+    const std::string address = url.toLocal8Bit().toStdString();
+    if (!CUpdateSite::CanVisit(address)) {
+        return false;
     }
+    if (CDesktopOpener().Open(QUrl(url, QUrl::StrictMode).toString(QUrl::FullyEncoded))) {
+        return true;
+    }
+    Show({CUpdateMessages::TOOL_NAME,
+          COpenFailureText::NoHandler("update site", address, COpenFailureText::EKind::Address),
+          EMessageIcon::Warning, EMessageButtons::Ok, std::nullopt});
+    return false;
 }
 
 EMessageAnswer CQtUpdateUi::Show(const SMessage& message) {
@@ -95,7 +100,7 @@ EMessageAnswer CQtUpdateUi::Show(const SMessage& message) {
     if (const int ms = AutoCloseMs(); ms > 0) {
         autoClose.start(ms);
     }
-    return m_boxes.Show(message);
+    return m_service->Show(message);
 }
 
 int CQtUpdateUi::AutoCloseMs() {

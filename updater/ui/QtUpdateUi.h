@@ -3,8 +3,6 @@
 #include "monitor/ui/QtMessageService.h"
 #include "updater/UpdateUi.h"
 
-#include <QMessageBox>
-
 #include <memory>
 
 class QApplication;
@@ -34,13 +32,15 @@ public:
     bool Start() override;
     void ShowLatest(const CUpdateRecord& record) override;
     void ShowUpdate(const CUpdateRecord& record) override;
-    // A modal message box without parent window.
+    // A modal message box without parent window, through the message service.
     EMessageAnswer Show(const SMessage& message) override;
 
-    // The message box ShowLatest shows.
-    static std::unique_ptr<QMessageBox> CreateLatestBox(const CUpdateRecord& record);
-    // Opens a web address in the default browser (other addresses are ignored).
-    static void OpenWebAddress(const QString& url);
+    // The boxes go to `service` from now on instead of Qt's message boxes (tests answer them
+    // so); it must outlive this object.
+    void SetMessageService(CMessageService& service) { m_service = &service; }
+    // Opens a web address in the desktop's browser (other addresses are ignored); when the
+    // desktop opens nothing, a message box says so. True when a browser took it.
+    bool OpenWebAddress(const QString& url);
 
 private:
     static bool StartsInChild(int argc, char** argv);
@@ -52,6 +52,7 @@ private:
     char** m_argv;
     std::unique_ptr<QApplication> m_app;
     CQtMessageService m_boxes;
+    CMessageService* m_service = &m_boxes;
 };
 
 } // namespace updater

@@ -14,6 +14,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QScopedValueRollback>
 #include <QSignalBlocker>
 #include <QVBoxLayout>
 
@@ -107,7 +108,11 @@ void CProfileViewDlg::BuildControls() {
             [this](const QString& text) { m_viewer.SetChipIdText(text.toStdString()); });
     connect(m_fileName, &QLineEdit::textEdited, this,
             [this](const QString& text) { m_viewer.SetFileName(text.toStdString()); });
-    connect(m_teachIn, &QPushButton::clicked, this, [this](bool down) {
+    // The states are followed, not the clicks: the accessible toggle action changes a state
+    // without clicking. Refresh() setting them is no user action.
+    connect(m_teachIn, &QPushButton::toggled, this, [this](bool down) {
+        if (m_refreshing)
+            return;
         m_viewer.ToggleTeachIn(down);
         Refresh();
     });
@@ -119,11 +124,15 @@ void CProfileViewDlg::BuildControls() {
         m_viewer.SetProfile();
         Refresh();
     });
-    connect(m_manual, &QRadioButton::clicked, this, [this] {
+    connect(m_manual, &QRadioButton::toggled, this, [this](bool on) {
+        if (m_refreshing || !on)
+            return;
         m_viewer.SetTeachInMode(false);
         Refresh();
     });
-    connect(m_teachInMode, &QRadioButton::clicked, this, [this] {
+    connect(m_teachInMode, &QRadioButton::toggled, this, [this](bool on) {
+        if (m_refreshing || !on)
+            return;
         m_viewer.SetTeachInMode(true);
         Refresh();
     });
@@ -147,6 +156,7 @@ void CProfileViewDlg::FillCombo(QComboBox& combo, CProfileViewer::EList list) {
 
 void CProfileViewDlg::Refresh(bool redraw) {
     using EList = CProfileViewer::EList;
+    const QScopedValueRollback<bool> refreshing(m_refreshing, true);
     const bool teachIn = m_viewer.TeachInMode();
     m_manual->setChecked(!teachIn);
     m_teachInMode->setChecked(teachIn);

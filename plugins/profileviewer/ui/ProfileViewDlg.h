@@ -59,4 +59,5 @@ private:
     QRadioButton* m_manual = nullptr;
     QRadioButton* m_teachInMode = nullptr;
     CProfilePanel* m_panel = nullptr;
+    bool m_refreshing = false;
 };

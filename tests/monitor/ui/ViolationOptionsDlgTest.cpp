@@ -19,7 +19,10 @@
 #include <QTest>
 #include <QTimer>
 
+#include <chrono>
+#include <condition_variable>
 #include <memory>
+#include <mutex>
 
 using monitortest::FakeActions;
 using monitortest::FakeDialogs;
@@ -28,6 +31,61 @@ using monitortest::FakeWindows;
 namespace {
 
 using Dlg = CViolationOptionsDlg;
+
+// A target program that does not answer: each search waits until the test lets it go (or
+// for the fail-safe time) and says whether another call ran beside it.
+class HangingWindows final : public monitor::IDesktopWindows {
+public:
+    static constexpr std::chrono::seconds FAIL_SAFE{5};
+
+    monitor::WindowHandle FindTopLevelWindow(const std::string&) override {
+        std::unique_lock<std::mutex> lock(m_mutex);
+        if (m_inside)
+            m_overlapped = true;
+        m_inside = true;
+        ++m_searches;
+        m_changed.notify_all();
+        m_changed.wait_for(lock, FAIL_SAFE, [this] { return m_released; });
+        m_inside = false;
+        m_changed.notify_all();
+        return 0;
+    }
+    monitor::WindowHandle FindChildWindow(monitor::WindowHandle, const std::string&) override {
+        return 0;
+    }
+    void SendWindowMessage(monitor::WindowHandle, monitor::WindowMessage) override {}
+
+    // Whether a search is waiting for the target now, after up to `timeout` for one to start.
+    bool WaitUntilHanging(std::chrono::milliseconds timeout) {
+        std::unique_lock<std::mutex> lock(m_mutex);
+        return m_changed.wait_for(lock, timeout, [this] { return m_inside; });
+    }
+    void Release() {
+        const std::lock_guard<std::mutex> lock(m_mutex);
+        m_released = true;
+        m_changed.notify_all();
+    }
+    bool Idle() {
+        const std::lock_guard<std::mutex> lock(m_mutex);
+        return !m_inside;
+    }
+    int Searches() {
+        const std::lock_guard<std::mutex> lock(m_mutex);
+        return m_searches;
+    }
+    bool Overlapped() {
+        const std::lock_guard<std::mutex> lock(m_mutex);
+        return m_overlapped;
+    }
+
+private:
+    std::mutex m_mutex;
+    std::condition_variable m_changed;
+    bool m_inside = false;
+    bool m_released = false;
+    bool m_overlapped = false;
+    int m_searches = 0;
+};
 
 using monitortest::OldTelegram;
 
@@ -221,6 +279,41 @@ private slots:
         QTRY_VERIFY(QFile::exists(marker));
     }
 
+    // A target program that hangs never stalls the window's receive tick: the search runs
+    // beside it, and the clicks of later violations wait for it, one at a time.
+    void aHangingTargetNeverStallsTheReceiveTick() {
+        QTemporaryDir dir;
+        CSettingsStore settings("/nonexistent/Corvane.ini", dir.path().toStdString());
+        settings.m_sLogFilePath = dir.path().toStdString() + "/";
+        settings.m_bTViolationSendClickMessage = 1;
+        settings.m_bTViolationFromTitle = 1;
+        settings.m_sTViolationWindowTitle = "Hanging";
+        CLinkwell link;
+        link.AttachDevice(std::make_unique<CFakeDevice>());
+        CScriptedMessageService messages;
+        HangingWindows windows;
+        {
+            CCorvaneView view(link, settings, messages);
+            view.SetDesktopWindows(&windows);
+            const auto violate = [&view](DWORD id) {
+                view.ProcessTelegram(OldTelegram(id));
+                QCOMPARE(view.Engine().Statistics().SetTimeLimit(7, id, 0, 1000), 0);
+                view.PollReceiveBuffer();
+            };
+            violate(0x0A);
+            QVERIFY(windows.WaitUntilHanging(std::chrono::seconds(10)));
+            // Returned while the target hangs; the next clicks wait for their turn, and a
+            // click to a target that already waits is not queued twice.
+            violate(0x0B);
+            violate(0x0C);
+            QCOMPARE(windows.Searches(), 1);
+            windows.Release();
+            QTRY_VERIFY_WITH_TIMEOUT(windows.Searches() == 2 && windows.Idle(), 10000);
+            QVERIFY(!windows.Overlapped());
+            QVERIFY(messages.Messages().empty());
+        }
+    }
+
     // The view runs the actions of its settings: before, violations were only counted.
     void theViewClicksAtAViolationAsConfigured() {
         QTemporaryDir dir;
@@ -242,9 +335,9 @@ private slots:
             view.ProcessTelegram(OldTelegram(0x0A));
             QCOMPARE(view.Engine().Statistics().SetTimeLimit(7, 0x0A, 0, 1000), 0);
             view.PollReceiveBuffer();
-            QCOMPARE(windows.calls,
-                     (std::vector<std::string>{"find 'Target'", "focus 3", "child 3 'Go'",
-                                               "focus 4", "click 4"}));
+            QTRY_COMPARE(windows.Calls(),
+                         (std::vector<std::string>{"find 'Target'", "focus 3", "child 3 'Go'",
+                                                   "focus 4", "click 4"}));
 
             // Switched off in the dialog: no more clicks.
             QTimer::singleShot(0, &view, [&view] {
@@ -255,12 +348,13 @@ private slots:
             });
             view.ShowViolationOptions();
             QCOMPARE(settings.m_bTViolationSendClickMessage, 0);
+            QVERIFY(windows.Calls().size() == 5);
             windows.calls.clear();
             view.Engine().Statistics().SetTimeLimit(7, 0x0A, 0, 50);
             QTest::qWait(80);
             view.PollReceiveBuffer();
             QVERIFY(view.Engine().Statistics().Entries()[0].m_violationCount > 0);
-            QVERIFY(windows.calls.empty());
+            QVERIFY(windows.Calls().empty());
         }
     }
 };

@@ -6,6 +6,7 @@
 #include "sending/ui/testing/ManualDialogTimers.h"
 
 #include <QAbstractButton>
+#include <QAccessible>
 #include <QComboBox>
 #include <QLineEdit>
 #include <QTest>
@@ -37,6 +38,18 @@ inline void TypeInto(QLineEdit* field, const QString& text) {
 
 inline void Choose(QComboBox* combo, const QString& entry) {
     combo->setCurrentIndex(combo->findText(entry));
+}
+
+// Toggles a two-state control as screen readers and desktop automation do: through its
+// accessible toggle action, which changes the state without a click.
+inline bool ToggleAccessibly(QWidget* control) {
+    QAccessibleInterface* accessible = QAccessible::queryAccessibleInterface(control);
+    if (!accessible || !accessible->actionInterface() ||
+        !accessible->actionInterface()->actionNames().contains(
+            QAccessibleActionInterface::toggleAction()))
+        return false;
+    accessible->actionInterface()->doAction(QAccessibleActionInterface::toggleAction());
+    return true;
 }
 
 // Gives `dialog` timers the test fires itself; the dialog owns them.

@@ -314,6 +314,37 @@ private slots:
                  30);
     }
 
+    // The push button and the handle positions answer the accessible toggle action as they
+    // answer a click; clicking the position shown sends it again.
+    void toggledThroughTheAccessibilityInterfaceTheDialogsSend() {
+        auto pushbutton = OpenDialog<DlgSend_Kbx62>();
+        TypeInto(Ctl<CHexEntryField>(pushbutton.get(), 29), QStringLiteral("180a3f0"));
+        auto* push = Ctl<QPushButton>(pushbutton.get(), 258);
+        QVERIFY(ToggleAccessibly(push));
+        QVERIFY(push->isChecked());
+        QCOMPARE(push->text(), QStringLiteral("Release"));
+        QVERIFY(ToggleAccessibly(push));
+        QVERIFY(!push->isChecked());
+        QCOMPARE(push->text(), QStringLiteral("Push"));
+        auto frames = m_sim->Frames(2);
+        QCOMPARE(frames.size(), size_t{2});
+        QCOMPARE(frames[0], RadioFrame(0x05, {0x10}, kId, 0x20));
+        QCOMPARE(frames[1], RadioFrame(0x05, {0x00}, kId, 0x20));
+
+        auto handle = OpenDialog<DlgSend_WHG40>();
+        auto* deg270 = Ctl<QRadioButton>(handle.get(), 497);
+        QVERIFY(ToggleAccessibly(deg270));
+        QVERIFY(deg270->isChecked());
+        QVERIFY(!Ctl<QRadioButton>(handle.get(), 495)->isChecked());
+        QCOMPARE(Ctl<CHexEntryField>(handle.get(), 496)->text(), QStringLiteral("e"));
+        deg270->click();
+        frames = m_sim->Frames(4);
+        QCOMPARE(frames.size(), size_t{4});
+        QCOMPARE(frames[2], RadioFrame(0x05, {0xE0}, 0x0010036A, 0x20));
+        QCOMPARE(frames[3], frames[2]);
+        QVERIFY(m_messages.Messages().empty());
+    }
+
     void windowHandleSequenceRepeatCountsPositions() {
         auto dialog = OpenDialog<DlgSend_WHG40>();
         CManualDialogTimers* timers = ManualTimers(dialog.get());
@@ -334,6 +365,35 @@ private slots:
         QCOMPARE(frames[0], RadioFrame(0x05, {0xD0}, 0x0010036A, 0x20));
         QCOMPARE(frames[1], RadioFrame(0x05, {0xC0}, 0x0010036A, 0x20));
         QCOMPARE(frames[2], RadioFrame(0x05, {0xE0}, 0x0010036A, 0x20));
+    }
+
+    // While module detection probes the ports, the module object sends nothing: a loop's
+    // tick sends nothing and shows no new position, and a direct send is refused.
+    void nothingIsSentWhileSendingIsHeld() {
+        auto dialog = OpenDialog<DlgSend_WHG40>();
+        CManualDialogTimers* timers = ManualTimers(dialog.get());
+        TypeInto(Ctl<QLineEdit>(dialog.get(), 400), QStringLiteral("0,90,270"));
+        auto* loop = Ctl<QCheckBox>(dialog.get(), 403);
+        loop->click();
+        QVERIFY(loop->isChecked());
+
+        m_sim->Link().HoldSending(true);
+        QVERIFY(m_sim->Link().IsSendingHeld());
+        QVERIFY(timers->Tick(DlgSend_WHG40::kLoopTimer));
+        QCOMPARE(Ctl<CHexEntryField>(dialog.get(), 496)->text(), QStringLiteral("c"));
+        TelegramStructure::RPS_telegram direct;
+        QVERIFY(
+            sending::CWindowHandleTelegram::Build(sending::EHandlePosition::Deg180, kId, direct));
+        QCOMPARE(m_sim->Link().SendTelegram(&direct, 1), 0);
+        QVERIFY(m_messages.Messages().empty());
+
+        // Released, the loop goes on where it stood.
+        m_sim->Link().HoldSending(false);
+        QVERIFY(timers->Tick(DlgSend_WHG40::kLoopTimer));
+        const auto frames = m_sim->Frames(1);
+        QCOMPARE(frames.size(), size_t{1});
+        QCOMPARE(frames[0], RadioFrame(0x05, {0xD0}, 0x0010036A, 0x20));
+        QVERIFY(loop->isChecked());
     }
 
     // The loop's timer never runs faster than every 10 ms, whatever period was typed; the

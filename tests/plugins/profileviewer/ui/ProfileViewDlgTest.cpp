@@ -8,6 +8,7 @@
 
 #include "modulesim/FrameBuilder.h"
 
+#include <QAccessible>
 #include <QApplication>
 #include <QComboBox>
 #include <QImage>
@@ -87,6 +88,36 @@ private slots:
         }
         QCOMPARE(Control<QComboBox>(1007)->currentText(), QStringLiteral("[0x05] RPS Telegram"));
         QCOMPARE(Control<QComboBox>(1007)->count(), 3);
+    }
+
+    // Screen readers and desktop automation toggle the two-state controls through their
+    // accessible toggle action, which changes the state without a click.
+    void togglingThroughTheAccessibilityInterfaceActsLikeAClick() {
+        const auto toggle = [](QWidget* control) {
+            QAccessibleInterface* accessible = QAccessible::queryAccessibleInterface(control);
+            QVERIFY(accessible && accessible->actionInterface());
+            QVERIFY(accessible->actionInterface()->actionNames().contains(
+                QAccessibleActionInterface::toggleAction()));
+            accessible->actionInterface()->doAction(QAccessibleActionInterface::toggleAction());
+        };
+        auto* teachIn = Control<QPushButton>(1005);
+        toggle(teachIn);
+        QVERIFY(m_dlg->Viewer().TeachInArmed());
+        QVERIFY(teachIn->isChecked());
+        QCOMPARE(teachIn->text(), QStringLiteral("Stop Teach-In"));
+        toggle(teachIn);
+        QVERIFY(!m_dlg->Viewer().TeachInArmed());
+        QVERIFY(!teachIn->isChecked());
+        QCOMPARE(teachIn->text(), QStringLiteral("Start Teach-In"));
+
+        toggle(Control<QRadioButton>(1012));
+        QVERIFY(!m_dlg->Viewer().TeachInMode());
+        QVERIFY(Control<QLineEdit>(6009)->isEnabled());
+        QVERIFY(!Control<QPushButton>(1005)->isEnabled());
+        toggle(Control<QRadioButton>(1013));
+        QVERIFY(m_dlg->Viewer().TeachInMode());
+        QVERIFY(Control<QPushButton>(1005)->isEnabled());
+        QVERIFY(!Control<QRadioButton>(1012)->isChecked());
     }
 
     void manualProfileDrawsTheGaugeOfTheFollowedSender() {

@@ -395,6 +395,7 @@ void SitePublishTest::connectAndDisconnectDoNotWaitForTheNameServer() {
 
     // Connect returns while the name server keeps silent, and the window receives.
     QVERIFY(window.Connect());
+    QVERIFY2(!resolver->GaveUp(), "Connect waited for the name server");
     QVERIFY(resolver->WaitUntilBlocked());
     QVERIFY(sim.waitForPeer(5s));
     QVERIFY(sim.sendRaw(frames[0]));
@@ -403,6 +404,7 @@ void SitePublishTest::connectAndDisconnectDoNotWaitForTheNameServer() {
     // So do Disconnect and the next Connect.
     window.Disconnect();
     QVERIFY(window.Connect());
+    QVERIFY2(!resolver->GaveUp(), "Disconnect or Connect waited for the name server");
     QVERIFY(resolver->WaitUntilBlocked(2));
     QVERIFY(sim.waitForPeer(5s));
 
@@ -412,11 +414,10 @@ void SitePublishTest::connectAndDisconnectDoNotWaitForTheNameServer() {
     QTRY_VERIFY_WITH_TIMEOUT(sink.Counters() && sink.Counters()->connected, kTimeoutMs);
     QVERIFY(sim.sendRaw(frames[1]));
     QTRY_COMPARE_WITH_TIMEOUT(collector.TelegramsOf("window").size(), std::size_t{1}, kTimeoutMs);
-    QCOMPARE(Hex(frames[1], 0, frames[1].size()),
-             Hex(std::vector<BYTE>(collector.TelegramsOf("window")[0].telegram.m_serialTelegram,
-                                   collector.TelegramsOf("window")[0].telegram.m_serialTelegram +
-                                       frames[1].size()),
-                 0, frames[1].size()));
+    const std::vector<site::SiteTelegram> heard = collector.TelegramsOf("window");
+    const BYTE* frame = heard[0].telegram.m_serialTelegram;
+    QCOMPARE(Hex(std::vector<BYTE>(frame, frame + frames[1].size()), 0, frames[1].size()),
+             Hex(frames[1], 0, frames[1].size()));
     window.Disconnect();
     sink.WaitStopped();
     subscriber.Stop();

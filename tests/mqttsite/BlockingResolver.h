@@ -1,6 +1,8 @@
 #pragma once
 // A name server that answers only when the test lets it: lookups block until Release, then
-// give the address (or the failure) the test set.
+// give the address (or the failure) the test set. So that a caller that waits for the name
+// server (the fault the tests look for) fails a test instead of hanging it, a lookup gives
+// up waiting after `patience` and answers anyway (GaveUp tells).
 
 #include "HostResolver.h"
 
@@ -15,14 +17,17 @@ namespace sitetest {
 
 class BlockingResolver : public mqttsite::IHostResolver {
 public:
-    explicit BlockingResolver(std::optional<std::string> answer) : m_answer(std::move(answer)) {}
+    explicit BlockingResolver(std::optional<std::string> answer,
+                              std::chrono::seconds patience = std::chrono::seconds(20))
+        : m_answer(std::move(answer)), m_patience(patience) {}
 
     std::optional<std::string> Resolve(const std::string& host, std::string* error) override {
         std::unique_lock<std::mutex> lock(m_lock);
         m_asked.push_back(host);
         ++m_waiting;
         m_changed.notify_all();
-        m_changed.wait(lock, [this] { return m_released; });
+        if (!m_changed.wait_for(lock, m_patience, [this] { return m_released; }))
+            m_gaveUp = true;
         --m_waiting;
         ++m_answered;
         m_changed.notify_all();
@@ -47,6 +52,10 @@ public:
         std::unique_lock<std::mutex> lock(m_lock);
         return m_changed.wait_for(lock, timeout, [&] { return m_answered >= count; });
     }
+    bool GaveUp() const {
+        std::lock_guard<std::mutex> lock(m_lock);
+        return m_gaveUp;
+    }
     int Blocked() const {
         std::lock_guard<std::mutex> lock(m_lock);
         return m_waiting;
@@ -60,7 +69,9 @@ private:
     mutable std::mutex m_lock;
     std::condition_variable m_changed;
     std::optional<std::string> m_answer;
+    std::chrono::seconds m_patience;
     bool m_released = false;
+    bool m_gaveUp = false;
     int m_waiting = 0;
     int m_answered = 0;
     std::vector<std::string> m_asked;

@@ -59,6 +59,7 @@ TEST_F(SiteHostLookupTest, StartDoesNotWaitForTheNameServerAndTelegramsGoOutOnce
     std::string error;
     // Start returns while the lookup is still blocked (the resolver answers only below).
     ASSERT_TRUE(publisher.Start(&error)) << error;
+    ASSERT_FALSE(resolver->GaveUp()) << "Start waited for the name server";
     ASSERT_TRUE(resolver->WaitUntilBlocked());
     EXPECT_EQ(resolver->Asked(), std::vector<std::string>{kName});
     EXPECT_EQ(publisher.Publish(Telegram(1)), CSitePublisher::Outcome::Published);
@@ -78,6 +79,7 @@ TEST_F(SiteHostLookupTest, StopDoesNotWaitForTheNameServer) {
         ASSERT_TRUE(publisher.Start(&error)) << error;
         ASSERT_TRUE(resolver->WaitUntilBlocked());
         publisher.Stop();
+        EXPECT_FALSE(resolver->GaveUp()) << "Stop waited for the name server";
         EXPECT_EQ(resolver->Blocked(), 1) << "stopped while the lookup still waits";
     }
     // The late answer finds the publisher gone and is dropped.
@@ -111,6 +113,7 @@ TEST_F(SiteHostLookupTest, ASubscriberStartsAndStopsWithoutWaitingForTheNameServ
     ASSERT_TRUE(view.Start(connection, &error)) << error;
     ASSERT_TRUE(resolver->WaitUntilBlocked());
     view.Stop();
+    EXPECT_FALSE(resolver->GaveUp()) << "the view waited for the name server";
     EXPECT_EQ(resolver->Blocked(), 1);
     resolver->Release();
     ASSERT_TRUE(resolver->WaitUntilAnswered());

@@ -177,8 +177,12 @@ void CodecCost(const std::vector<BasicTelegram>& telegrams, double* encode, doub
     for (int round = 0; round < 2; ++round) {
         auto begin = steady_clock::now();
         for (long n = 0; n < kRounds; ++n)
-            payloads[size_t(n)] = site::CSitePayloadCodec::EncodeTelegram(site::SiteTelegram{
-                "receiver-0", std::uint64_t(n + 1), telegrams[size_t(n) % telegrams.size()], {}});
+            payloads[size_t(n)] = site::CSitePayloadCodec::EncodeTelegram(
+                site::SiteTelegram{"receiver-0",
+                                   std::uint64_t(n + 1),
+                                   telegrams[size_t(n) % telegrams.size()],
+                                   {},
+                                   std::nullopt});
         *encode = duration<double, std::micro>(steady_clock::now() - begin).count() / kRounds;
         begin = steady_clock::now();
         for (const std::string& payload : payloads)

@@ -1,5 +1,9 @@
 #include "logger/SitePublishing.h"
 
+#include "monitor/ChoiceIndex.h"
+
+#include "SitePayloadCodec.h"
+
 #include <utility>
 
 namespace logger {
@@ -17,10 +21,20 @@ void CSitePublishing::Stop(std::chrono::milliseconds grace) {
 }
 
 void CSitePublishing::Offer(const TelegramStructure::BasicTelegram& telegram) {
-    if (m_decoder)
-        m_publisher.Publish(telegram, m_decoder(telegram));
-    else
-        m_publisher.Publish(telegram);
+    // The session hands the processed telegram (a switch's choice index in m_org, its
+    // product text as type name); the site gets the telegram as received, the choice
+    // index beside it.
+    if (!site::CSitePayloadCodec::IsWholeFrame(telegram)) {
+        m_publisher.Publish(telegram); // counted and reported as refused
+        return;
+    }
+    const TelegramStructure::BasicTelegram received =
+        site::CSitePayloadCodec::FrameTelegram(telegram);
+    std::optional<site::SwitchChoice> choice;
+    if (const auto index = monitor::ChoiceIndexOf(received))
+        choice = site::SwitchChoice{index->index, index->typeName};
+    m_publisher.Publish(
+        received, m_decoder ? m_decoder(received) : std::vector<site::DecodedValue>{}, choice);
 }
 
 void CSitePublishing::AddLine(const std::string& line) {

@@ -111,7 +111,7 @@ void CMonitorEngine::Process(const BasicTelegram& received, std::string_view rec
         AddRow(m_row);
     }
     m_observer.PassToDialogs(t);
-    m_observer.PassToPlugins(t);
+    m_observer.PassToPluginsFrom(t, receiver);
     if (!m_observer.IsReceivingDlgActive())
         m_observer.EnableConnectButton();
 }

@@ -10,6 +10,7 @@
 #include "linkwell/BasicTelegram.h"
 
 #include <string>
+#include <string_view>
 
 namespace monitor {
 
@@ -55,6 +56,13 @@ public:
     // (TelReceived).
     virtual void PassToDialogs(const TelegramStructure::BasicTelegram& telegram) = 0;
     virtual void PassToPlugins(const TelegramStructure::BasicTelegram& telegram) = 0;
+    // The hand-over to the plug-ins with the name of the receiver that heard the telegram
+    // (empty for a port of one receiver); what the engine calls. By default PassToPlugins.
+    virtual void PassToPluginsFrom(const TelegramStructure::BasicTelegram& telegram,
+                                   std::string_view receiver) {
+        (void)receiver;
+        PassToPlugins(telegram);
+    }
     // ModulCom::IsReceivingDlgActive.
     virtual bool IsReceivingDlgActive() = 0;
     virtual void EnableConnectButton() = 0;

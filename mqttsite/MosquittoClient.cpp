@@ -2,7 +2,12 @@
 
 #include <mosquitto.h>
 
+#include <algorithm>
+#include <chrono>
+#include <condition_variable>
 #include <mutex>
+#include <system_error>
+#include <thread>
 
 namespace mqttsite {
 namespace {
@@ -19,6 +24,24 @@ std::string ErrorText(int code) {
 }
 
 } // namespace
+
+// What the client and its lookup thread share. Whoever holds `lock` and finds `stopped`
+// false may use `client` and `events`: Stop sets `stopped` before it frees them.
+struct CMosquittoClient::Connection {
+    std::mutex lock;
+    std::condition_variable wake;
+    bool stopped = false;
+    bool loopRunning = false;
+    mosquitto* client = nullptr;
+    IMosquittoEvents* events = nullptr;
+    std::string host; // as the user gave it
+    BrokerAddress address;
+    int port = 0;
+    int keepAliveSeconds = 30;
+    bool tls = false;
+    unsigned retryMinSeconds = 1;
+    unsigned retryMaxSeconds = 30;
+};
 
 CMosquittoClient::CMosquittoClient(IMosquittoEvents* events) : m_events(events) {}
 
@@ -83,30 +106,101 @@ bool CMosquittoClient::Start(const ConnectionOptions& options, const std::option
         if (code != MOSQ_ERR_SUCCESS)
             return fail("cannot set the last will", code);
     }
-    // The network thread first: it then retries also when the very first attempt fails.
-    code = mosquitto_loop_start(m_client);
-    if (code != MOSQ_ERR_SUCCESS)
-        return fail("cannot start the network thread", code);
-    m_loopRunning = true;
-    code = mosquitto_connect_async(m_client, options.address.host.c_str(), options.address.port,
-                                   options.keepAliveSeconds);
-    if (code != MOSQ_ERR_SUCCESS && code != MOSQ_ERR_ERRNO) {
-        const std::string reason = ErrorText(code);
+    auto connection = std::make_shared<Connection>();
+    connection->client = m_client;
+    connection->events = m_events;
+    connection->host = options.address.host;
+    connection->address = options.address;
+    connection->port = options.address.port;
+    connection->keepAliveSeconds = options.keepAliveSeconds;
+    connection->tls = options.address.tls;
+    connection->retryMinSeconds = std::max(1u, options.reconnectMinSeconds);
+    connection->retryMaxSeconds =
+        std::max(connection->retryMinSeconds, options.reconnectMaxSeconds);
+    m_connection = connection;
+    if (IsNumericHost(options.address.host)) {
+        if (!Connect(*connection, options.address.host, error)) {
+            Stop();
+            return false;
+        }
+        return true;
+    }
+    std::shared_ptr<IHostResolver> resolver =
+        options.resolver ? options.resolver : DefaultHostResolver();
+    try {
+        std::thread(&CMosquittoClient::LookUp, connection, std::move(resolver)).detach();
+    } catch (const std::system_error& e) {
         Stop();
-        *error = "cannot connect to " + CBrokerAddress::Format(options.address) + ": " + reason;
+        *error = std::string("cannot start looking up the broker's host name: ") + e.what();
         return false;
     }
     return true;
 }
 
+bool CMosquittoClient::Connect(Connection& connection, const std::string& host,
+                               std::string* error) {
+    // The network thread first: it then retries also when the very first attempt fails.
+    int code = mosquitto_loop_start(connection.client);
+    if (code != MOSQ_ERR_SUCCESS) {
+        *error = "cannot start the network thread: " + ErrorText(code);
+        return false;
+    }
+    connection.loopRunning = true;
+    code = mosquitto_connect_async(connection.client, host.c_str(), connection.port,
+                                   connection.keepAliveSeconds);
+    if (code != MOSQ_ERR_SUCCESS && code != MOSQ_ERR_ERRNO) {
+        *error = "cannot connect to " + CBrokerAddress::Format(connection.address) + ": " +
+                 ErrorText(code);
+        return false;
+    }
+    return true;
+}
+
+void CMosquittoClient::LookUp(std::shared_ptr<Connection> connection,
+                              std::shared_ptr<IHostResolver> resolver) {
+    unsigned delay = connection->retryMinSeconds;
+    for (;;) {
+        std::string reason;
+        const std::optional<std::string> address = resolver->Resolve(connection->host, &reason);
+        std::unique_lock<std::mutex> lock(connection->lock);
+        if (connection->stopped)
+            return;
+        if (address) {
+            // A plain connection takes the address found, so the library need not ask the
+            // name server again; TLS checks the certificate against the name.
+            std::string error;
+            if (!Connect(*connection, connection->tls ? connection->host : *address, &error))
+                connection->events->OnConnect(false, error);
+            return;
+        }
+        connection->events->OnHostNotFound(
+            "the broker's host name \"" + connection->host + "\" is not found (" + reason +
+            "); looking it up again in " + std::to_string(delay) + " s");
+        if (connection->wake.wait_for(lock, std::chrono::seconds(delay),
+                                      [&] { return connection->stopped; }))
+            return;
+        delay = std::min(delay * 2, connection->retryMaxSeconds);
+    }
+}
+
 void CMosquittoClient::Stop() {
     if (!m_client)
         return;
-    if (m_loopRunning) {
+    bool loopRunning = false;
+    {
+        std::lock_guard<std::mutex> lock(m_connection->lock);
+        m_connection->stopped = true;
+        loopRunning = m_connection->loopRunning;
+        m_connection->loopRunning = false;
+        m_connection->client = nullptr;
+        m_connection->events = nullptr;
+    }
+    m_connection->wake.notify_all();
+    m_connection.reset();
+    if (loopRunning) {
         mosquitto_disconnect(m_client);
         // Not forced: the thread ends after the disconnection went out.
         mosquitto_loop_stop(m_client, false);
-        m_loopRunning = false;
     }
     mosquitto_destroy(m_client);
     m_client = nullptr;

@@ -10,8 +10,10 @@
 // thread. The handler must outlive the client's network thread (Stop or destruction).
 
 #include "BrokerAddress.h"
+#include "HostResolver.h"
 #include "MqttCredentials.h"
 
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -28,6 +30,9 @@ public:
     virtual void OnConnect(bool accepted, const std::string& reason) = 0;
     // `expected` when this side asked for the disconnection.
     virtual void OnDisconnect(bool expected) = 0;
+    // The broker's host name was not found (`reason` says why); it is looked up again with
+    // the reconnection back-off. Called on the lookup's helper thread.
+    virtual void OnHostNotFound(const std::string& reason) { OnConnect(false, reason); }
     // The broker acknowledged the QoS 1 message `messageId`.
     virtual void OnPublished(int messageId) = 0;
     virtual void OnMessage(std::string_view topic, std::string_view payload) = 0;
@@ -45,6 +50,8 @@ struct ConnectionOptions {
     unsigned reconnectMaxSeconds = 30;
     // Unacknowledged QoS 1 messages on the wire at one time (more wait in the library).
     unsigned maxInflight = 100;
+    // Looks the host name up; null: DefaultHostResolver().
+    std::shared_ptr<IHostResolver> resolver;
 };
 
 struct LastWill {
@@ -62,10 +69,15 @@ public:
 
     // Sets the connection up and starts connecting in the background; false with the
     // reason in *error when a setting is refused (bad TLS file, ...). Reaching the broker
-    // is reported through OnConnect, later.
+    // is reported through OnConnect, later. A host name (not a numeric address) is looked
+    // up on a helper thread, so Start never waits for a name server; messages published
+    // meanwhile wait in the library.
     bool Start(const ConnectionOptions& options, const std::optional<LastWill>& will,
                std::string* error);
-    // Disconnects cleanly (no last will) and stops the network thread. Idempotent.
+    // Disconnects cleanly (no last will) and stops the network thread. Idempotent. Does not
+    // wait for a lookup still running (its answer is dropped); it waits only while the
+    // library opens the connection, which for mqtts:// includes the library's own lookup
+    // of the name (the certificate is checked against the name).
     void Stop();
 
     enum class PublishResult { Sent, Queued, Refused };
@@ -83,9 +95,17 @@ private:
     static void PublishCallback(mosquitto* client, void* self, int messageId);
     static void MessageCallback(mosquitto* client, void* self, const mosquitto_message* message);
 
+    struct Connection;
+    // Starts the network thread and the connection to `host` (an address or, for TLS, the
+    // name). Called with connection->lock held, or before anyone else knows it.
+    static bool Connect(Connection& connection, const std::string& host, std::string* error);
+    static void LookUp(std::shared_ptr<Connection> connection,
+                       std::shared_ptr<IHostResolver> resolver);
+
     IMosquittoEvents* m_events;
     mosquitto* m_client = nullptr;
-    bool m_loopRunning = false;
+    // Shared with a lookup thread that may outlive Stop.
+    std::shared_ptr<Connection> m_connection;
 };
 
 } // namespace mqttsite

@@ -114,7 +114,8 @@ void CSitePublisher::Stop(std::chrono::milliseconds grace) {
 }
 
 CSitePublisher::Outcome CSitePublisher::Publish(const TelegramStructure::BasicTelegram& telegram,
-                                                const std::vector<site::DecodedValue>& values) {
+                                                const std::vector<site::DecodedValue>& values,
+                                                const std::optional<site::SwitchChoice>& choice) {
     std::lock_guard<std::mutex> guard(m_lock);
     ++m_counters.offered;
     if (!CSitePayloadCodec::IsWholeFrame(telegram)) {
@@ -143,7 +144,7 @@ CSitePublisher::Outcome CSitePublisher::Publish(const TelegramStructure::BasicTe
             " telegrams dropped while the outbound queue was full");
         m_droppedInEpisode = 0;
     }
-    site::SiteTelegram message{m_receiver, m_sequence, telegram, values};
+    site::SiteTelegram message{m_receiver, m_sequence, telegram, values, choice};
     int messageId = 0;
     std::string error;
     // Under the lock: the acknowledgement (on the network thread) waits until the id is
@@ -170,6 +171,13 @@ PublisherCounters CSitePublisher::Counters() const {
 bool CSitePublisher::WaitUntilDelivered(std::chrono::milliseconds timeout) const {
     std::unique_lock<std::mutex> lock(m_lock);
     return m_changed.wait_for(lock, timeout, [this] { return m_waitingTelegrams.empty(); });
+}
+
+void CSitePublisher::OnHostNotFound(const std::string& reason) {
+    std::lock_guard<std::mutex> guard(m_lock);
+    if (!m_refusalLogged)
+        Log(reason);
+    m_refusalLogged = true;
 }
 
 void CSitePublisher::OnConnect(bool accepted, const std::string& reason) {

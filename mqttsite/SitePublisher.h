@@ -22,6 +22,7 @@
 #include <functional>
 #include <map>
 #include <mutex>
+#include <optional>
 #include <string>
 #include <thread>
 #include <unordered_set>
@@ -65,9 +66,12 @@ public:
     void Stop(std::chrono::milliseconds grace = std::chrono::milliseconds(2000));
 
     enum class Outcome { Published, Dropped, Refused };
-    // Publishes one received telegram with the values decoded from it (may be empty).
+    // Publishes one received telegram with the values decoded from it (may be empty) and,
+    // for a switch telegram, its choice index. The payload describes the telegram as its
+    // frame gives it (CSitePayloadCodec::FrameTelegram), whatever a monitor changed in it.
     Outcome Publish(const TelegramStructure::BasicTelegram& telegram,
-                    const std::vector<site::DecodedValue>& values = {});
+                    const std::vector<site::DecodedValue>& values = {},
+                    const std::optional<site::SwitchChoice>& choice = std::nullopt);
 
     PublisherCounters Counters() const;
     // Waits until no telegram waits for the broker; false on timeout.
@@ -80,6 +84,7 @@ public:
 
 private:
     void OnConnect(bool accepted, const std::string& reason) override;
+    void OnHostNotFound(const std::string& reason) override;
     void OnDisconnect(bool expected) override;
     void OnPublished(int messageId) override;
     void OnMessage(std::string_view topic, std::string_view payload) override;

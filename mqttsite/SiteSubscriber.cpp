@@ -66,6 +66,17 @@ SubscriberCounters CSiteSubscriber::Counters() const {
     return m_counters;
 }
 
+void CSiteSubscriber::OnHostNotFound(const std::string& reason) {
+    bool first = false;
+    {
+        std::lock_guard<std::mutex> guard(m_lock);
+        first = !m_refusalLogged;
+        m_refusalLogged = true;
+    }
+    if (first)
+        Log(reason);
+}
+
 void CSiteSubscriber::OnConnect(bool accepted, const std::string& reason) {
     if (!accepted) {
         bool first = false;

@@ -61,6 +61,7 @@ public:
 
 private:
     void OnConnect(bool accepted, const std::string& reason) override;
+    void OnHostNotFound(const std::string& reason) override;
     void OnDisconnect(bool expected) override;
     void OnPublished(int messageId) override;
     void OnMessage(std::string_view topic, std::string_view payload) override;

@@ -7,9 +7,10 @@ void CModulComHandOver::PassToDialogs(const TelegramStructure::BasicTelegram& te
     m_modul.PassRcvTelegramToDlg(telegram);
 }
 
-void CModulComHandOver::PassToPlugins(const TelegramStructure::BasicTelegram& telegram) {
+void CModulComHandOver::PassToPlugins(const TelegramStructure::BasicTelegram& telegram,
+                                      std::string_view receiver) {
     if (m_plugins)
-        m_plugins->PassTelegram(telegram);
+        m_plugins->PassTelegram(telegram, receiver);
 }
 
 bool CModulComHandOver::IsReceivingDlgActive() {

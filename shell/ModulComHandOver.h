@@ -18,8 +18,9 @@ public:
     void SetPluginManager(CPluginManager* plugins) { m_plugins = plugins; }
 
     void PassToDialogs(const TelegramStructure::BasicTelegram& telegram) override;
-    // TelReceived of every loaded plug-in, active or not, in list order.
-    void PassToPlugins(const TelegramStructure::BasicTelegram& telegram) override;
+    // TelReceivedFrom or TelReceived of every loaded plug-in, active or not, in list order.
+    void PassToPlugins(const TelegramStructure::BasicTelegram& telegram,
+                       std::string_view receiver) override;
     bool IsReceivingDlgActive() override;
     // FillLogColumnText of every loaded plug-in in list order; the cells come out in the
     // order the plug-ins gave them, so a later plug-in's text for a column wins.

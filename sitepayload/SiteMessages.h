@@ -6,6 +6,7 @@
 #include "linkwell/Types.h"
 
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -23,6 +24,15 @@ struct DecodedValue {
     friend bool operator==(const DecodedValue&, const DecodedValue&) = default;
 };
 
+// Which kind of switch sent a switch (RPS) telegram, as the receiver's monitor names it:
+// the choice index 1 to 4 and its product text ("#" appended for a repeated telegram).
+struct SwitchChoice {
+    int index = 0;
+    std::string name;
+
+    friend bool operator==(const SwitchChoice&, const SwitchChoice&) = default;
+};
+
 // One received telegram as its receiver heard it.
 struct SiteTelegram {
     std::string receiver;
@@ -32,6 +42,8 @@ struct SiteTelegram {
     // The telegram with the receiver's time stamp (local time of the reader once decoded).
     TelegramStructure::BasicTelegram telegram;
     std::vector<DecodedValue> values;
+    // For switch telegrams; published beside the fields that describe the frame.
+    std::optional<SwitchChoice> choice;
 };
 
 // Whether a receiver publishes; the broker sends "offline" for it when it vanishes.

@@ -148,6 +148,18 @@ std::optional<json> ParseEnvelope(std::string_view payload, std::string* error) 
     return document;
 }
 
+// Decodes the frame held in `t` (m_serialTelegram, m_length) as the receiving thread does.
+void DecodeFrame(BasicTelegram& t) {
+    const BYTE* frame = t.m_serialTelegram;
+    t.m_kind = (frame[2] >> 5) & 0x07;
+    if (t.m_kind == TelegramStructure::KIND_RCT)
+        t.decapsulateRCT(nullptr, nullptr);
+    else if (t.m_kind != TelegramStructure::KIND_TCT && t.m_kind != TelegramStructure::KIND_AIR)
+        t.decapsulateRRT();
+    else
+        t.m_org = frame[3];
+}
+
 template <typename T> bool Equal(const json& value, T expected) {
     return value.is_number_unsigned() && value.get<std::uint64_t>() == expected;
 }
@@ -161,6 +173,18 @@ bool CSitePayloadCodec::IsWholeFrame(const BasicTelegram& telegram) {
            length >= 1 && telegram.m_length == length &&
            (telegram.m_errorCode == TelegramStructure::RESULT_OK ||
             telegram.m_errorCode == TelegramStructure::ERR_CHECKSUM);
+}
+
+BasicTelegram CSitePayloadCodec::FrameTelegram(const BasicTelegram& telegram) {
+    BasicTelegram t;
+    const size_t size = kFrameBytesBeforeBody + (telegram.m_length & 0x1Fu);
+    std::memcpy(t.m_serialTelegram, telegram.m_serialTelegram, size);
+    t.m_length = telegram.m_length & 0x1F;
+    t.m_time = telegram.m_time;
+    DecodeFrame(t);
+    // Decoding notes a wrong checksum itself; the receiver's own finding is what counts.
+    t.m_errorCode = telegram.m_errorCode;
+    return t;
 }
 
 std::vector<BYTE> CSitePayloadCodec::DataBytes(const BasicTelegram& telegram) {
@@ -185,7 +209,7 @@ std::vector<BYTE> CSitePayloadCodec::DataBytes(const BasicTelegram& telegram) {
 }
 
 std::string CSitePayloadCodec::EncodeTelegram(const SiteTelegram& message) {
-    const BasicTelegram& t = message.telegram;
+    const BasicTelegram t = FrameTelegram(message.telegram);
     const std::vector<BYTE> data = DataBytes(t);
     json document = {
         {"schema", kSchemaVersion},
@@ -201,6 +225,10 @@ std::string CSitePayloadCodec::EncodeTelegram(const SiteTelegram& message) {
         {"frame", Hex(t.m_serialTelegram, kFrameBytesBeforeBody + (t.m_length & 0x1Fu))},
         {"result", t.m_errorCode},
     };
+    if (message.choice) {
+        document["choice"] = message.choice->index;
+        document["choiceName"] = message.choice->name;
+    }
     if (!message.values.empty()) {
         json values = json::array();
         for (const DecodedValue& value : message.values) {
@@ -275,14 +303,7 @@ bool CSitePayloadCodec::DecodeTelegram(std::string_view payload, SiteTelegram* o
     t.m_length = length;
     t.m_time = time;
     t.m_errorCode = TelegramStructure::RESULT_OK;
-    t.m_kind = ((*frame)[2] >> 5) & 0x07;
-    // The same decoding the receiving thread applies to a frame read from the module.
-    if (t.m_kind == TelegramStructure::KIND_RCT)
-        t.decapsulateRCT(nullptr, nullptr);
-    else if (t.m_kind != TelegramStructure::KIND_TCT && t.m_kind != TelegramStructure::KIND_AIR)
-        t.decapsulateRRT();
-    else
-        t.m_org = (*frame)[3];
+    DecodeFrame(t);
 
     // The readable fields repeat the frame; a payload that contradicts it is not trusted.
     const json* kind = read.Find("kind", true);
@@ -296,6 +317,20 @@ bool CSitePayloadCodec::DecodeTelegram(std::string_view payload, SiteTelegram* o
         !Equal(*status, unsigned{t.m_status}) || !Equal(*result, t.m_errorCode) ||
         !sender->is_string() || sender->get_ref<const json::string_t&>() != HexId(t.m_id))
         return read.Fail("the fields contradict \"frame\"");
+
+    // What the receiver's monitor named the switch; a reader rebuilds it from the frame and
+    // needs it only to hand it on.
+    out->choice.reset();
+    if (const json* choice = read.Find("choice", false)) {
+        if (!choice->is_number_unsigned() || choice->get<std::uint64_t>() < 1 ||
+            choice->get<std::uint64_t>() > 4)
+            return read.Fail("\"choice\" is not a choice index from 1 to 4");
+        SwitchChoice named;
+        named.index = choice->get<int>();
+        if (!read.Text("choiceName", &named.name))
+            return false;
+        out->choice = std::move(named);
+    }
 
     out->values.clear();
     if (const json* values = read.Find("values", false)) {

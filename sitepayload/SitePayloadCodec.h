@@ -15,7 +15,9 @@ namespace site {
 
 class CSitePayloadCodec {
 public:
-    // The telegram's JSON. The frame must be whole (see IsWholeFrame).
+    // The telegram's JSON. The fields that describe the telegram are taken from its frame
+    // (see FrameTelegram), never from fields a monitor may have changed. The frame must be
+    // whole (see IsWholeFrame).
     static std::string EncodeTelegram(const SiteTelegram& message);
     static std::string EncodeStatus(const SiteStatus& status);
     static std::string EncodeStatistics(const SiteStatistics& statistics);
@@ -26,6 +28,14 @@ public:
     static bool DecodeTelegram(std::string_view payload, SiteTelegram* out, std::string* error);
     static bool DecodeStatus(std::string_view payload, SiteStatus* out, std::string* error);
     static bool DecodeStatistics(std::string_view payload, SiteStatistics* out, std::string* error);
+
+    // The telegram as its frame alone gives it, decoded as the receiving thread decodes a
+    // frame from the module (ORG byte, data bytes, sender, status and the library's type
+    // name), with the telegram's time stamp and receive result. What a monitor made of the
+    // telegram afterwards (the choice index of a switch telegram in m_org, a product text
+    // as type name) does not survive. The frame must be whole (see IsWholeFrame).
+    static TelegramStructure::BasicTelegram
+    FrameTelegram(const TelegramStructure::BasicTelegram& telegram);
 
     // TRUE when the telegram holds a complete frame (sync bytes, a length of at least the
     // ORG byte, the frame read to its end): what a reader can rebuild it from.

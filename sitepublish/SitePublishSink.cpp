@@ -2,7 +2,10 @@
 
 #include "SitePublishOptions.h"
 
+#include "monitor/ChoiceIndex.h"
 #include "monitor/SitePublishSettings.h"
+
+#include "SitePayloadCodec.h"
 
 namespace sitepublish {
 
@@ -66,7 +69,19 @@ bool CSitePublishSink::Begin(std::string* error) {
 void CSitePublishSink::Publish(const TelegramStructure::BasicTelegram& telegram) {
     if (!m_publisher)
         return;
-    m_publisher->Publish(telegram, m_decoder.Decode(telegram));
+    // The engine hands the processed telegram (a switch's choice index in m_org, its
+    // product text as type name); the site gets the telegram as received, the choice
+    // index beside it.
+    if (!site::CSitePayloadCodec::IsWholeFrame(telegram)) {
+        m_publisher->Publish(telegram); // counted and logged as refused
+        return;
+    }
+    const TelegramStructure::BasicTelegram received =
+        site::CSitePayloadCodec::FrameTelegram(telegram);
+    std::optional<site::SwitchChoice> choice;
+    if (const auto index = monitor::ChoiceIndexOf(received))
+        choice = site::SwitchChoice{index->index, index->typeName};
+    m_publisher->Publish(received, m_decoder.Decode(received), choice);
 }
 
 void CSitePublishSink::End() {

@@ -118,8 +118,13 @@ void CQtMonitorObserver::PassToDialogs(const TelegramStructure::BasicTelegram& t
 }
 
 void CQtMonitorObserver::PassToPlugins(const TelegramStructure::BasicTelegram& telegram) {
+    PassToPluginsFrom(telegram, {});
+}
+
+void CQtMonitorObserver::PassToPluginsFrom(const TelegramStructure::BasicTelegram& telegram,
+                                           std::string_view receiver) {
     if (m_handOver)
-        m_handOver->PassToPlugins(telegram);
+        m_handOver->PassToPlugins(telegram, receiver);
 }
 
 bool CQtMonitorObserver::IsReceivingDlgActive() {

@@ -49,6 +49,8 @@ public:
     void SetStatusIcon(monitor::StatusPart part, bool on) override;
     void PassToDialogs(const TelegramStructure::BasicTelegram& telegram) override;
     void PassToPlugins(const TelegramStructure::BasicTelegram& telegram) override;
+    void PassToPluginsFrom(const TelegramStructure::BasicTelegram& telegram,
+                           std::string_view receiver) override;
     bool IsReceivingDlgActive() override;
     void EnableConnectButton() override;
     void OfferLogFileClear() override;

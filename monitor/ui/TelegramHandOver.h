@@ -5,6 +5,7 @@
 #include "linkwell/BasicTelegram.h"
 
 #include <string>
+#include <string_view>
 #include <utility>
 #include <vector>
 
@@ -20,8 +21,10 @@ public:
 
     // A copy to every registered sending dialog.
     virtual void PassToDialogs(const TelegramStructure::BasicTelegram& telegram) = 0;
-    // To every loaded plug-in, in load order.
-    virtual void PassToPlugins(const TelegramStructure::BasicTelegram& telegram) = 0;
+    // To every loaded plug-in, in load order, with the name of the receiver that heard it
+    // (empty for a port of one receiver).
+    virtual void PassToPlugins(const TelegramStructure::BasicTelegram& telegram,
+                               std::string_view receiver) = 0;
     // A sending dialog waits for an answer: the Connect button stays as the dialog left it.
     virtual bool IsReceivingDlgActive() = 0;
     // Asks every loaded plug-in, in load order, for the texts of its columns in the line of

@@ -15,8 +15,17 @@
 //   RunPlugin          to be run         each time the user picks its "&Plugins" menu entry
 //   TelReceived        no                for every telegram received well, after the monitor
 //                                        logged it; also while the plug-in is not activated
+//   TelReceivedFrom    no (since 1.1)    instead of TelReceived when the plug-in exports it:
+//                                        the same telegram with the name of the receiver that
+//                                        heard it
 //   FillLogColumnText  no                for every line the monitor adds to its log list
 //   DestroyPlugIn      no                just before the library is unloaded
+//
+// Versions. The plug-in architecture version in the description ("PAv1.1") names the
+// contract a plug-in is written for. 1.0: the exports above without TelReceivedFrom. 1.1
+// adds TelReceivedFrom; a 1.1 plug-in that also exports TelReceived (to run in a program
+// of 1.0) gets each telegram once, through TelReceivedFrom. A program of 1.1 runs 1.0
+// plug-ins unchanged.
 //
 // Data across the boundary. Plug-ins are built with the same compiler and standard library
 // as the program (as for ModuleApiTable): texts are std::string and lists std::vector. The
@@ -82,6 +91,12 @@ CORVANE_PLUGIN_EXPORT int InitPlugIn();
 CORVANE_PLUGIN_EXPORT void RunPlugin();
 // A received telegram, valid during the call only. Copy what is needed.
 CORVANE_PLUGIN_EXPORT void TelReceived(TelegramStructure::BasicTelegram* telegram);
+// Since 1.1: a received telegram with the name of the receiver that heard it, both valid
+// during the call only. The name is empty on a port of one receiver (a serial, USB or
+// tcp:// port) and names one receiver of the site on a site port (mqtt://); the same
+// telegram heard by two receivers comes twice.
+CORVANE_PLUGIN_EXPORT void TelReceivedFrom(TelegramStructure::BasicTelegram* telegram,
+                                           const std::string* receiver);
 // Append one entry per column of the plug-in to fill in the newest log line.
 CORVANE_PLUGIN_EXPORT void FillLogColumnText(LogColumnTextList* list);
 // The library is about to be unloaded: delete the plug-in's windows and objects.
@@ -94,5 +109,6 @@ using PluginGetInfoFn = decltype(&GetPluginInfo);
 using PluginInitFn = decltype(&InitPlugIn);
 using PluginRunFn = decltype(&RunPlugin);
 using PluginTelReceivedFn = decltype(&TelReceived);
+using PluginTelReceivedFromFn = decltype(&TelReceivedFrom);
 using PluginFillLogColumnTextFn = decltype(&FillLogColumnText);
 using PluginDestroyFn = decltype(&DestroyPlugIn);

@@ -17,6 +17,7 @@ void CPluginEntry::FindExports() {
     m_init = m_hModule.Function<PluginInitFn>("InitPlugIn");
     m_run = m_hModule.Function<PluginRunFn>("RunPlugin");
     m_telReceived = m_hModule.Function<PluginTelReceivedFn>("TelReceived");
+    m_telReceivedFrom = m_hModule.Function<PluginTelReceivedFromFn>("TelReceivedFrom");
     m_fillColumns = m_hModule.Function<PluginFillLogColumnTextFn>("FillLogColumnText");
     m_destroy = m_hModule.Function<PluginDestroyFn>("DestroyPlugIn");
 }
@@ -25,6 +26,7 @@ void CPluginEntry::Drop() {
     m_init = nullptr;
     m_run = nullptr;
     m_telReceived = nullptr;
+    m_telReceivedFrom = nullptr;
     m_fillColumns = nullptr;
     m_destroy = nullptr;
     m_hModule.Unload();

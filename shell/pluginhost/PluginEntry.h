@@ -44,6 +44,7 @@ public:
     PluginInitFn InitPlugIn() const { return m_init; }
     PluginRunFn RunPlugin() const { return m_run; }
     PluginTelReceivedFn TelReceived() const { return m_telReceived; }
+    PluginTelReceivedFromFn TelReceivedFrom() const { return m_telReceivedFrom; }
     PluginFillLogColumnTextFn FillLogColumnText() const { return m_fillColumns; }
     PluginDestroyFn DestroyPlugIn() const { return m_destroy; }
 
@@ -59,6 +60,7 @@ private:
     PluginInitFn m_init = nullptr;
     PluginRunFn m_run = nullptr;
     PluginTelReceivedFn m_telReceived = nullptr;
+    PluginTelReceivedFromFn m_telReceivedFrom = nullptr;
     PluginFillLogColumnTextFn m_fillColumns = nullptr;
     PluginDestroyFn m_destroy = nullptr;
 };

@@ -138,17 +138,25 @@ void CPluginManager::RunByCommand(int command) {
     }
 }
 
-void CPluginManager::PassTelegram(const BasicTelegram& telegram) {
-    // One copy for all: the monitor's telegram stays as it is whatever a plug-in does with
-    // the one it is given.
+void CPluginManager::PassTelegram(const BasicTelegram& telegram, std::string_view receiver) {
+    // One copy for all: the monitor's telegram (and the receiver's name) stay as they are
+    // whatever a plug-in does with the ones it is given.
     std::optional<BasicTelegram> copy;
+    std::optional<std::string> name;
     for (std::size_t i = 0; i < m_entries.size(); ++i) {
+        PluginTelReceivedFromFn receiveFrom = m_entries[i].TelReceivedFrom();
         PluginTelReceivedFn receive = m_entries[i].TelReceived();
-        if (!receive)
+        if (!receiveFrom && !receive)
             continue;
         if (!copy)
             copy.emplace(telegram);
-        receive(&*copy);
+        if (receiveFrom) {
+            if (!name)
+                name.emplace(receiver);
+            receiveFrom(&*copy, &*name);
+        } else {
+            receive(&*copy);
+        }
     }
 }
 

@@ -8,6 +8,7 @@
 #include "linkwell/BasicTelegram.h"
 
 #include <string>
+#include <string_view>
 #include <vector>
 
 class CMessageService;
@@ -62,9 +63,11 @@ public:
     // Runs every active plug-in whose menu command is `command`; a plug-in without RunPlugin
     // is reported.
     void RunByCommand(int command);
-    // Calls TelReceived of every loaded plug-in (active or not) in list order with a copy of
-    // the telegram.
-    void PassTelegram(const TelegramStructure::BasicTelegram& telegram);
+    // Calls TelReceivedFrom (with the receiver's name, empty for a port of one receiver), or
+    // TelReceived when a plug-in has no TelReceivedFrom, of every loaded plug-in (active or
+    // not) in list order with a copy of the telegram.
+    void PassTelegram(const TelegramStructure::BasicTelegram& telegram,
+                      std::string_view receiver = {});
     // Calls FillLogColumnText of the entry with `list`; false (list untouched) when the entry
     // has no library or no such export.
     bool FillColumns(CPluginEntry& entry, LogColumnTextList& list);

@@ -154,7 +154,7 @@ TEST_F(SitePublishSubscribeTest, ForeignAndBrokenPayloadsAreCountedAndSkippedWit
     std::string error;
     ASSERT_TRUE(rogue.Start(sitetest::Connection(broker, kSite, "rogue"), std::nullopt, &error));
 
-    site::SiteTelegram good{"rogue", 1, Numbered(9, 0), {}};
+    site::SiteTelegram good{"rogue", 1, Numbered(9, 0), {}, std::nullopt};
     const std::string valid = site::CSitePayloadCodec::EncodeTelegram(good);
     const std::string wrongSchema =
         std::string(valid).replace(valid.find("\"schema\":1"), 10, "\"schema\":2");

@@ -1,10 +1,13 @@
 // Plug-ins in the monitor's receive pipeline, against the module simulator: a plug-in's log
 // column is filled on every received line, and a plug-in that was found but not activated
-// still gets every telegram.
+// still gets every telegram. On a port relaying several receivers, plug-ins that ask for it
+// learn which receiver heard each telegram.
 
 #include "pluginhost/PluginTestSupport.h"
 #include "pluginhost/ProgramWithPlugins.h"
 
+#include "RelayingFakeDevice.h"
+#include "linkwell/PortSchemes.h"
 #include "modulesim/FrameBuilder.h"
 #include "modulesim/ModuleSimulator.h"
 
@@ -93,6 +96,38 @@ private slots:
                                       "Alpha:FillLogColumnText", "Alpha:TelReceived:0xFF800001",
                                       "Alpha:FillLogColumnText", "Alpha:TelReceived:0xABCDEF"}));
         QVERIFY(m_program->Messages().Messages().empty());
+    }
+
+    void onARelayingPortPlugInsThatAskLearnTheReceiverOfEachTelegram() {
+        m_plugins->AddPlugin("tp_alpha", "a-alpha.so"); // architecture 1.0
+        m_plugins->AddPlugin("tp_gamma", "b-gamma.so"); // 1.1, TelReceivedFrom
+        CPluginManager& plugins = m_program->Plugins();
+        plugins.Discover();
+        CRelayingFakeDevice* relay = nullptr;
+        QVERIFY(linkwell::RegisterPortScheme("relay", [&relay] {
+            auto device = std::make_unique<CRelayingFakeDevice>();
+            relay = device.get();
+            return device;
+        }));
+        struct Unregister {
+            ~Unregister() { linkwell::UnregisterPortScheme("relay"); }
+        } unregister;
+
+        View().PreselectPort(QStringLiteral("relay://site"));
+        QVERIFY(View().Connect());
+        QVERIFY(relay);
+        relay->FeedFrom("floor-2", modulesim::buildRadioFrame({0x07, 0x08280B80, 0x00123456, 0}));
+        relay->FeedFrom("floor-7",
+                        modulesim::buildRadioFrame({0x05, 0x30000000, 0x00ABCDEF, 0x30}));
+        QTRY_COMPARE_WITH_TIMEOUT(Log().LineCount(), 2, 10000);
+        View().Disconnect();
+
+        QCOMPARE(plugintest::RecordsOf("Gamma:TelReceived"),
+                 (std::vector<std::string>{"Gamma:TelReceivedFrom:0x123456:floor-2",
+                                           "Gamma:TelReceivedFrom:0xABCDEF:floor-7"}));
+        QCOMPARE(
+            plugintest::RecordsOf("Alpha:TelReceived"),
+            (std::vector<std::string>{"Alpha:TelReceived:0x123456", "Alpha:TelReceived:0xABCDEF"}));
     }
 };
 

@@ -19,7 +19,7 @@ protected:
     void TearDown() override { sitetest::UseTimeZone("UTC0"); }
 
     static site::SiteTelegram Message(const BasicTelegram& telegram) {
-        return site::SiteTelegram{"floor-2", 42, telegram, {}};
+        return site::SiteTelegram{"floor-2", 42, telegram, {}, std::nullopt};
     }
     static std::string ValidPayload() {
         return CSitePayloadCodec::EncodeTelegram(Message(sitetest::Sensor(
@@ -99,6 +99,42 @@ TEST_F(SitePayloadCodecTest, TelegramFieldsAreReadableWithoutTheFrame) {
     EXPECT_EQ(decoded.values, message.values);
 }
 
+TEST_F(SitePayloadCodecTest, ASwitchTelegramIsPublishedAsReceivedWithItsChoiceBeside) {
+    // As a monitor hands it on: choice index in m_org, product text as type name.
+    BasicTelegram processed = sitetest::Received(0, TelegramStructure::ORG_RPS,
+                                                 {0x50, 0, 0, 0, 0x00, 0x21, 0x3E, 0x7F, 0x31},
+                                                 sitetest::Time(2026, 12, 17, 1, 19, 22, 123));
+    processed.m_org = 3;
+    processed.m_typeName = "T2S-KBX62#";
+    site::SiteTelegram message = Message(processed);
+    message.choice = site::SwitchChoice{3, "T2S-KBX62#"};
+
+    const json document = json::parse(CSitePayloadCodec::EncodeTelegram(message));
+    EXPECT_EQ(document["org"], 5);
+    EXPECT_EQ(document["data"], "50000000");
+    EXPECT_EQ(document["typeName"], "RPS-KBX6x#");
+    EXPECT_EQ(document["senderId"], "00213E7F");
+    EXPECT_EQ(document["status"], 0x31);
+    EXPECT_EQ(document["choice"], 3);
+    EXPECT_EQ(document["choiceName"], "T2S-KBX62#");
+
+    site::SiteTelegram decoded;
+    std::string error;
+    ASSERT_TRUE(CSitePayloadCodec::DecodeTelegram(document.dump(), &decoded, &error)) << error;
+    EXPECT_EQ(decoded.telegram.m_org, TelegramStructure::ORG_RPS);
+    EXPECT_EQ(decoded.choice, message.choice);
+
+    // A reader that does not know the choice fields reads the rest as before.
+    json older = document;
+    older.erase("choice");
+    older.erase("choiceName");
+    ASSERT_TRUE(CSitePayloadCodec::DecodeTelegram(older.dump(), &decoded, &error)) << error;
+    EXPECT_FALSE(decoded.choice);
+
+    // Other telegrams carry no choice.
+    EXPECT_FALSE(json::parse(ValidPayload()).contains("choice"));
+}
+
 TEST_F(SitePayloadCodecTest, EveryCutOfAPayloadIsRefusedWithAReason) {
     const std::string payload = ValidPayload();
     for (size_t length = 0; length < payload.size(); ++length) {
@@ -155,6 +191,9 @@ TEST_F(SitePayloadCodecTest, PayloadsThatAreNotOursAreRefusedWithAReason) {
         {with("values", json::array({json::object({{"name", "T"}, {"value", "hot"}})})),
          "is not a number"},
         {with("values", json::array({1})), "not an object"},
+        {with("choice", 5), "not a choice index"},
+        {with("choice", "3"), "not a choice index"},
+        {with("choice", 3), "missing \"choiceName\""},
     };
     for (const auto& c : cases) {
         site::SiteTelegram decoded;

@@ -1,6 +1,7 @@
 // The published JSON Schema is what other tools read: the encoder's payloads must match it.
 
 #include "SitePayloadCodec.h"
+#include "SiteSchemaValidator.h"
 #include "SiteTestTelegrams.h"
 
 #include <gtest/gtest.h>
@@ -52,7 +53,8 @@ TEST(SiteSchemaFileTest, EncodedPayloadsFollowThePublishedSchema) {
     site::SiteTelegram telegram{"floor-2",
                                 9,
                                 sitetest::Sensor(0x0180A1B2, 0x0A1B2C3D, time),
-                                {{"Temperature", 21.5, "°C"}}};
+                                {{"Temperature", 21.5, "°C"}},
+                                std::nullopt};
     ExpectMatches(schema, schema["$defs"]["telegram"],
                   json::parse(CSitePayloadCodec::EncodeTelegram(telegram)));
     ExpectMatches(schema, schema["$defs"]["status"],
@@ -64,6 +66,47 @@ TEST(SiteSchemaFileTest, EncodedPayloadsFollowThePublishedSchema) {
     ExpectMatches(schema, schema["$defs"]["statistics"],
                   json::parse(CSitePayloadCodec::EncodeStatistics(statistics)));
     sitetest::UseTimeZone("UTC0");
+}
+
+TEST(SiteSchemaFileTest, EveryKindOfPayloadValidatesWithACompleteValidator) {
+    sitetest::UseTimeZone();
+    const SYSTEMTIME time = sitetest::Time(2026, 12, 17, 1, 19, 22, 123);
+    const site::SiteTelegram telegrams[] = {
+        {"floor-2",
+         9,
+         sitetest::Sensor(0x0180A1B2, 0x0A1B2C3D, time),
+         {{"Temperature", 21.5, "°C"}},
+         std::nullopt},
+        {"floor-2",
+         10,
+         sitetest::Received(0, TelegramStructure::ORG_RPS,
+                            {0xC0, 0, 0, 0, 0x00, 0x10, 0x03, 0x6A, 0x20}, time),
+         {},
+         site::SwitchChoice{4, "U2S-WHG40"}},
+        {"floor-2",
+         11,
+         sitetest::Received(TelegramStructure::KIND_RCT, 0x8B, {0x01, 0x02, 0x03}, time),
+         {},
+         std::nullopt},
+    };
+    std::vector<std::string> payloads;
+    for (const site::SiteTelegram& telegram : telegrams)
+        payloads.push_back(CSitePayloadCodec::EncodeTelegram(telegram));
+    payloads.push_back(CSitePayloadCodec::EncodeStatus({"floor-2", false, time}));
+    site::SiteStatistics statistics;
+    statistics.receiver = "floor-2";
+    statistics.time = time;
+    statistics.senders = {{0x0180A1B2, 4, time}, {0x0010036A, 1, time}};
+    payloads.push_back(CSitePayloadCodec::EncodeStatistics(statistics));
+    sitetest::UseTimeZone("UTC0");
+
+    std::vector<std::string> violations = sitetest::SchemaViolations(SITE_SCHEMA_FILE, payloads);
+    EXPECT_TRUE(violations.empty()) << testing::PrintToString(violations);
+    // The validator is strict: a field the schema does not know is refused.
+    json unknown = json::parse(payloads[0]);
+    unknown["colour"] = "red";
+    violations = sitetest::SchemaViolations(SITE_SCHEMA_FILE, {unknown.dump()});
+    EXPECT_EQ(violations.size(), 1u) << testing::PrintToString(violations);
 }
 
 } // namespace

@@ -256,6 +256,27 @@ TEST_F(PluginManagerTest, EveryLoadedPlugInGetsTheTelegramActiveOrNot) {
     EXPECT_THAT(received, ElementsAre("Alpha:TelReceived:0x123456", "Beta:TelReceived:0x123456"));
 }
 
+TEST_F(PluginManagerTest, PlugInsOfVersion1_1GetTheReceiverAndOlderOnesTheTelegramAsBefore) {
+    folder.AddPlugin("tp_alpha", "a-alpha.so"); // 1.0: TelReceived only
+    folder.AddPlugin("tp_gamma", "b-gamma.so"); // 1.1: both exports
+    folder.AddPlugin("tp_delta", "c-delta.so"); // 1.1: TelReceivedFrom only
+    manager.Discover();
+    ASSERT_EQ(Names(), (std::vector<std::string>{"Alpha", "Gamma", "Delta"}));
+    TelegramStructure::BasicTelegram telegram;
+    telegram.m_id = 0x123456;
+
+    manager.PassTelegram(telegram, "floor-2");
+    manager.PassTelegram(telegram); // a port of one receiver
+    std::vector<std::string> received;
+    for (const std::string& record : plugintest::Records())
+        if (record.find(":TelReceived") != std::string::npos)
+            received.push_back(record);
+    EXPECT_THAT(received,
+                ElementsAre("Alpha:TelReceived:0x123456", "Gamma:TelReceivedFrom:0x123456:floor-2",
+                            "Delta:TelReceivedFrom:0x123456:floor-2", "Alpha:TelReceived:0x123456",
+                            "Gamma:TelReceivedFrom:0x123456:", "Delta:TelReceivedFrom:0x123456:"));
+}
+
 TEST_F(PluginManagerTest, OnlyPlugInsWithFillLogColumnTextFillColumns) {
     folder.AddPlugin("tp_alpha", "alpha.so");
     folder.AddPlugin("tp_bare", "bare.so");

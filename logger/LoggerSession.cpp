@@ -14,6 +14,7 @@
 #include "plugins/profileviewer/SiteValueDecoder.h"
 
 #include "linkwell/LocalTime.h"
+#include "linkwell/SerialDevice.h"
 #include "linkwell/TelegramReceiver.h"
 
 #include <algorithm>
@@ -203,8 +204,10 @@ bool CLoggerSession::ApplyOptions() {
                     "'; the types are " + moduleTypes + " (or name one with --module)");
     if (o.logDir) {
         std::error_code ec;
+        if (!std::filesystem::exists(*o.logDir, ec))
+            return fail("log folder '" + *o.logDir + "' does not exist; create it or name another");
         if (!std::filesystem::is_directory(*o.logDir, ec))
-            return fail("log folder '" + *o.logDir + "' is no folder");
+            return fail("log folder '" + *o.logDir + "' is a file, not a folder");
         m_settings.m_sLogFilePath = *o.logDir;
     }
     if (o.reconnect)
@@ -262,7 +265,7 @@ bool CLoggerSession::LoadFilter() {
         return false;
     }
     const int before = m_messages.MessageCount();
-    m_filterTable.ApplyLoaded(content.block, content.cells);
+    m_filterTable.ApplyLoaded(content.block, content.cells, m_options.filterFile, &content.lines);
     // An invalid value was reported and would silently let other telegrams through.
     return m_messages.MessageCount() == before;
 }
@@ -284,7 +287,8 @@ int CLoggerSession::Run(const std::function<bool()>& stopRequested) {
     if (!m_monitorLink.Open(m_port, &m_notify, {kTelegramMessage, kErrorMessage, kLinkMessage})) {
         // Nothing was received: a file with only its header would be left for nothing.
         m_logFile.Discard();
-        return EXIT_START_FAILED;
+        // A name no back end takes is a fault of the command line or the settings.
+        return m_monitorLink.OpenError() == SERIAL_ERR_PORT_NAME ? EXIT_USAGE : EXIT_START_FAILED;
     }
     m_finished = false;
     m_engine.OnConnected(m_settings.m_sReceiverType);

@@ -5,6 +5,8 @@
 
 #include "SitePortScheme.h"
 
+#include "linkwell/Linkwell.h"
+
 #include <csignal>
 #include <iostream>
 
@@ -42,7 +44,10 @@ int main(int argc, char** argv) {
         return logger::EXIT_DONE;
     }
     if (options.version) {
-        std::cout << "corvane-logger " << CORVANE_VERSION << '\n';
+        std::string library;
+        std::string created;
+        CLinkwell::GetVersion(library, created);
+        std::cout << "corvane-logger " << CORVANE_VERSION << " (" << library << ")\n";
         return logger::EXIT_DONE;
     }
     WatchTerminationSignals();

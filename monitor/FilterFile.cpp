@@ -1,5 +1,6 @@
 #include "monitor/FilterFile.h"
 
+#include <cctype>
 #include <filesystem>
 #include <fstream>
 
@@ -11,6 +12,22 @@ constexpr const char* kViewCaption = "CRITICAL ERROR CORVANE VIEW";
 
 std::string FolderOf(const std::string& path) {
     return std::filesystem::path(path).parent_path().string();
+}
+
+// The next word separated by white space, counting in `line` the line feeds passed.
+bool NextWord(std::istream& in, std::string& word, int& line) {
+    word.clear();
+    for (int c = in.get(); c != std::char_traits<char>::eof(); c = in.get()) {
+        if (!std::isspace(c)) {
+            word += static_cast<char>(c);
+        } else if (!word.empty()) {
+            in.unget(); // its line feed counts for the next word
+            return true;
+        } else if (c == '\n') {
+            ++line;
+        }
+    }
+    return !word.empty();
 }
 
 } // namespace
@@ -42,22 +59,24 @@ bool CFilterFile::Write(const std::string& path, const CFilterTable& table) {
 FilterFileContent CFilterFile::Parse(std::istream& in) {
     FilterFileContent content;
     std::string word;
-    if (!(in >> word) || word != kMarker) {
+    int line = 1;
+    if (!NextWord(in, word, line) || word != kMarker) {
         content.status = FilterFileStatus::BadMarker;
         return content;
     }
-    if (!(in >> word) || (word != "allow" && word != "block")) {
+    if (!NextWord(in, word, line) || (word != "allow" && word != "block")) {
         content.status = FilterFileStatus::BadMode;
         return content;
     }
     content.block = word == "block";
-    for (auto& line : content.cells) {
-        for (auto& cell : line) {
-            if (!(in >> word)) {
+    for (std::size_t i = 0; i < content.cells.size(); ++i) {
+        for (std::size_t j = 0; j < content.cells[i].size(); ++j) {
+            if (!NextWord(in, word, line)) {
                 content.status = FilterFileStatus::Incomplete;
                 return content;
             }
-            cell = word == "x" ? std::string() : word;
+            content.cells[i][j] = word == "x" ? std::string() : word;
+            content.lines[i][j] = line;
         }
     }
     content.status = FilterFileStatus::Ok;
@@ -131,7 +150,7 @@ bool CFilterFile::Load(CFilterTable& table, IMonitorDialogs& dialogs, std::strin
     case FilterFileStatus::Ok:
         break;
     }
-    table.ApplyLoaded(content.block, content.cells);
+    table.ApplyLoaded(content.block, content.cells, path, &content.lines);
     return true;
 }
 

@@ -23,6 +23,7 @@ struct FilterFileContent {
     FilterFileStatus status = FilterFileStatus::OpenFailed;
     bool block = false;
     FilterCells cells; // "" for "x"; other words as in the file, not validated
+    FilterCellLines lines{}; // the file's line of each cell's word
 };
 
 // Stateless; the file operations are blocking and run on the calling thread.

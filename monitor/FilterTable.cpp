@@ -103,7 +103,8 @@ std::string CFilterTable::EnableButtonCaption() const {
     return m_filter.m_bEnabled ? "Disable filter" : "Enable filter";
 }
 
-void CFilterTable::ApplyLoaded(bool block, const FilterCells& cells) {
+void CFilterTable::ApplyLoaded(bool block, const FilterCells& cells, const std::string& fileName,
+                               const FilterCellLines* lines) {
     DeleteAll();
     SetBlockMode(block);
     for (int line = 0; line < kFilterLineCount; ++line) {
@@ -115,13 +116,25 @@ void CFilterTable::ApplyLoaded(bool block, const FilterCells& cells) {
             if (hex.kind == HexTextKind::Value)
                 m_filter.SetCriterion(line, column, hex.value, true);
             else
-                m_dialogs.ShowMessage("The filter file contains invalid hex value!", kProgramName,
-                                      MessageIcon::Warning);
+                ReportInvalidWord(word, fileName, lines ? (*lines)[line][column - 1] : 0);
             m_cells[line][column - 1] = word;
         }
     }
     m_buttonEnabled = true;
     SetFilterEnabled(true);
+}
+
+void CFilterTable::ReportInvalidWord(const std::string& word, const std::string& fileName,
+                                     int fileLine) {
+    std::string text = "The filter file contains invalid hex value!";
+    // A file of 400 words: without its place the user cannot find the one to mend.
+    if (!fileName.empty()) {
+        text += "\n'" + fileName + "'";
+        if (fileLine > 0)
+            text += ", line " + std::to_string(fileLine);
+        text += ": '" + word + "'";
+    }
+    m_dialogs.ShowMessage(text, kProgramName, MessageIcon::Warning);
 }
 
 std::string CFilterTable::Describe() const {

@@ -31,6 +31,8 @@ inline constexpr std::array<FilterListColumn, kFilterColumnCount> kFilterListCol
 
 // Cell texts of columns 1 to 4 (index 0 is column 1) of every filter line.
 using FilterCells = std::array<std::array<std::string, 4>, kFilterLineCount>;
+// For each cell of FilterCells, the line of its file it was read from (from 1; 0 unknown).
+using FilterCellLines = std::array<std::array<int, 4>, kFilterLineCount>;
 
 // Not thread-safe: user-interface thread. Keeps references to the filter and the dialogs,
 // which must outlive it.
@@ -71,9 +73,11 @@ public:
 
     // Replaces table and mode by the words of a filter file; `cells` holds the words of
     // columns 1 to 4 with "" for an empty cell. A word that is no valid hexadecimal number
-    // is reported ("The filter file contains invalid hex value!") and shown without taking
-    // effect. The filter is switched on afterwards.
-    void ApplyLoaded(bool block, const FilterCells& cells);
+    // is reported ("The filter file contains invalid hex value!", followed by `fileName`,
+    // the word's line from `lines` and the word when a file name is given) and shown
+    // without taking effect. The filter is switched on afterwards.
+    void ApplyLoaded(bool block, const FilterCells& cells, const std::string& fileName = {},
+                     const FilterCellLines* lines = nullptr);
 
     // The filter text for the log file: every line holding cells as "(LABEL:text and ...)",
     // lines joined by ") or", a line feed and 26 blanks. Empty without cells.
@@ -83,6 +87,7 @@ public:
 
 private:
     static bool ValidCell(int line, int column);
+    void ReportInvalidWord(const std::string& word, const std::string& fileName, int fileLine);
 
     CTelegramFilter& m_filter;
     IMonitorDialogs& m_dialogs;

@@ -2,7 +2,9 @@
 
 #include "monitor/OpenFailureText.h"
 
+#include <cerrno>
 #include <filesystem>
+#include <system_error>
 
 namespace {
 
@@ -62,18 +64,22 @@ std::string CLogFileActions::FooterText(std::string_view receiverType, std::stri
     return text;
 }
 
-void CLogFileActions::ShowInitError() {
-    m_ui.ShowMessage("CRITICAL ERROR: Problem with initializing log file '" + m_log.GetFolder() +
-                         m_log.GetFileName() +
-                         "'!\nFailed to start receiving. Try to change the Log file path.",
-                     CAPTION_LOG_ERROR, CLogFileUi::Icon::Warning);
+void CLogFileActions::ShowInitError(int systemError) {
+    std::string text = "CRITICAL ERROR: Problem with initializing log file '" + m_log.GetFolder() +
+                       m_log.GetFileName() +
+                       "'!\nFailed to start receiving. Try to change the Log file path.";
+    // Only the system knows whether the folder is missing, read-only or full.
+    if (systemError != 0)
+        text += "\nReason: " + std::generic_category().message(systemError);
+    m_ui.ShowMessage(text, CAPTION_LOG_ERROR, CLogFileUi::Icon::Warning);
 }
 
 bool CLogFileActions::CreateLogFile() {
+    errno = 0;
     if (m_log.Open(true, false) != CLogFile::LOG_OK ||
         m_log.Write(HeaderText(m_programName, m_settings.m_bFileExcel != 0)) ==
             CLogFile::LOG_WRITE_ERROR) {
-        ShowInitError();
+        ShowInitError(errno);
         return false;
     }
     return true;
@@ -103,10 +109,11 @@ CLogFileActions::ClearResult CLogFileActions::ClearLogFile(ClearQuestion questio
     if (!m_ui.AskYesNo(text, CAPTION_QUESTION)) {
         return ClearResult::Declined;
     }
+    errno = 0;
     if (m_log.Open(false, true) != CLogFile::LOG_OK ||
         m_log.Write(HeaderText(m_programName, m_settings.m_bFileExcel != 0)) ==
             CLogFile::LOG_WRITE_ERROR) {
-        ShowInitError();
+        ShowInitError(errno);
         return ClearResult::Failed;
     }
     return ClearResult::Cleared;

@@ -66,7 +66,9 @@ public:
     bool OpenStatFolder();
 
 private:
-    void ShowInitError();
+    // The prescribed message, followed by the system's text of `systemError` (an errno
+    // value; 0 adds nothing).
+    void ShowInitError(int systemError);
     bool OpenFolder(const char* what, const std::string& folder);
     void ShowOpenFailure(const std::string& text);
 

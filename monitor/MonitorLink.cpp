@@ -26,6 +26,7 @@ bool CMonitorLink::Open(std::string_view comboText, CNotifyTarget* target,
     params.SetParam("Baud Rate", BaudRate(m_settings.m_iUsedSerialBaudRateIndex));
 
     m_port = monitor::PortNameFromComboText(comboText);
+    m_openError = CErrorHandler::NO_ERROR_CODE;
     if (!m_link.Open(m_port, &params)) {
         ShowOpenError();
         return false;
@@ -88,6 +89,7 @@ std::string CMonitorLink::OpenFailureText(std::string_view libraryText, std::str
 
 void CMonitorLink::ShowOpenError() {
     const UINT error = m_link.GetError();
+    m_openError = error;
     std::string text;
     m_link.FormatErrorMsg(error, text);
     m_messages.ShowBox(CAPTION_SERIAL, OpenFailureText(text, m_port, error), EMessageIcon::Warning);

@@ -77,6 +77,9 @@ public:
     bool IsOpen() const { return m_open; }
     // The bare port name used by the last Open.
     const std::string& Port() const { return m_port; }
+    // The library's error code of the last Open whose port did not open (the library hands
+    // a code out only once); NO_ERROR_CODE when it opened.
+    UINT OpenError() const { return m_openError; }
 
     // Takes the oldest buffered telegram into `out`; `count` receives the number buffered
     // before the removal. False when the buffer is empty.
@@ -90,4 +93,5 @@ private:
     CMessageService& m_messages;
     bool m_open = false;
     std::string m_port;
+    UINT m_openError = CErrorHandler::NO_ERROR_CODE;
 };

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cctype>
+#include <utility>
 
 namespace updater {
 
@@ -15,22 +16,40 @@ std::string ToLower(std::string text) {
 
 } // namespace
 
-std::optional<CCommandLine> CCommandLine::Parse(const std::vector<std::string>& args) {
-    if (args.size() < 2 || args.size() > 4) {
+std::optional<CCommandLine> CCommandLine::Parse(const std::vector<std::string>& args,
+                                                std::string* error) {
+    const auto fail = [error](std::string text) -> std::optional<CCommandLine> {
+        if (error)
+            *error = std::move(text);
         return std::nullopt;
+    };
+    if (args.size() < 2 || args.size() > 4) {
+        return fail("expected 2 to 4 arguments, got " + std::to_string(args.size()));
     }
     if (!IsPlainFileName(args[0])) {
-        return std::nullopt;
+        return fail("'" + args[0] + "' is no plain file name");
     }
+    const auto isFlag = [](const std::string& arg) {
+        const std::string lower = ToLower(arg);
+        return lower == "-gui" || lower == "-force";
+    };
     CCommandLine line;
     line.m_appName = args[0];
     line.m_appVersion = args[1];
-    for (const std::string& arg : args) {
-        const std::string lower = ToLower(arg);
+    for (std::size_t i = 0; i < args.size(); ++i) {
+        const std::string lower = ToLower(args[i]);
         if (lower == "-gui") {
             line.m_gui = true;
         } else if (lower == "-force") {
             line.m_force = true;
+        } else if (i >= 2 && (isFlag(args[0]) || isFlag(args[1])) && args[i].rfind('-', 0) != 0) {
+            return fail("'" + args[i] +
+                        "' stands after a flag: app_name and app_version come first, then the "
+                        "flags");
+        } else if (i >= 2) {
+            // A mistyped flag would otherwise be dropped without a word.
+            return fail("unknown flag '" + args[i] +
+                        "' (the flags are -gui and -force, after app_name and app_version)");
         }
     }
     return line;

@@ -18,8 +18,19 @@ CRenewer::CRenewer(IDownloader& downloader, IUpdateUi& ui, CMessageService& mess
       m_diagnostics(diagnostics), m_folders(std::move(folders)), m_now(std::move(now)) {}
 
 int CRenewer::Run(const std::vector<std::string>& args) {
-    const std::optional<CCommandLine> line = CCommandLine::Parse(args);
+    if (args.size() == 1 && (args[0] == "--help" || args[0] == "-h")) {
+        Print(CUpdateMessages::Help());
+        return EXIT_LATEST;
+    }
+    if (args.size() == 1 && args[0] == "--version") {
+        Print(CUpdateMessages::VersionReport());
+        return EXIT_LATEST;
+    }
+    std::string usageError;
+    const std::optional<CCommandLine> line = CCommandLine::Parse(args, &usageError);
     if (!line) {
+        m_diagnostics << "renewer: " << usageError << '\n';
+        m_diagnostics.flush();
         Print(CUpdateMessages::Usage());
         return EXIT_FAILED;
     }
@@ -59,7 +70,8 @@ int CRenewer::Run(const std::vector<std::string>& args) {
     if (gui) {
         m_ui.ShowUpdate(*record);
     } else {
-        Print(CUpdateMessages::NewUpdate(record->name));
+        Print(CUpdateMessages::NewUpdate(record->name) +
+              CUpdateMessages::NewVersionFound(record->version, line->AppVersion()));
     }
     return EXIT_NEWER;
 }

@@ -6,6 +6,32 @@ std::string CUpdateMessages::Usage() {
     return "Usage: renewer <app_name> <app_version> [-gui] [-force]\n";
 }
 
+std::string CUpdateMessages::Help() {
+    return Usage() +
+           "\n"
+           "Tells whether a newer version of the application app_name than app_version exists.\n"
+           "app_name and app_version come first; the flags follow in any order and letter case.\n"
+           "\n"
+           "  -gui        report in a window instead of on the console\n"
+           "  -force      download the description even when the local copy is from today\n"
+           "  --help      print this help and exit\n"
+           "  --version   print the version and exit\n"
+           "\n"
+           "Exit status: 1 a newer version exists, 0 the installed one is the newest, 255 for a\n"
+           "wrong command line, no BaseURL, a failed download or a description that cannot be\n"
+           "loaded.\n";
+}
+
+std::string CUpdateMessages::VersionReport() {
+    return std::string(TOOL_NAME) + " " + TOOL_VERSION + " (Corvane " + CORVANE_PRODUCT_VERSION +
+           ")\n";
+}
+
+std::string CUpdateMessages::NewVersionFound(const std::string& found,
+                                             const std::string& installed) {
+    return "Version " + found + " (installed: " + installed + ")\n";
+}
+
 std::string CUpdateMessages::FrameworkFailed() {
     return "Fatal Error: Qt initialization failed\n";
 }

@@ -12,5 +12,6 @@ struct NetPortName {
 
 // The scheme of `name` in lower case when it starts with "<letters>://", else empty.
 std::string PortNameScheme(const std::string& name);
-// Splits `name`; false when it is not a well-formed network port name.
-bool ParseNetPortName(const std::string& name, NetPortName& out);
+// Splits `name`; false when it is not a well-formed network port name, with what is wrong
+// with it in `problem` (when given), for example "no port number (tcp://HOST:PORT)".
+bool ParseNetPortName(const std::string& name, NetPortName& out, std::string* problem = nullptr);

@@ -3,6 +3,7 @@
 #include "DeviceFactory.h"
 #include "NetPortName.h"
 
+#include "linkwell/PortSchemes.h"
 #include "linkwell/SerialDevice.h"
 
 #include <cerrno>
@@ -21,17 +22,27 @@ BOOL CPortNameDevice::Pass(BOOL result) {
 }
 
 BOOL CPortNameDevice::FormatErrorMsg(UINT code, std::string& text) {
+    if (code == SERIAL_ERR_PORT_NAME && !m_nameProblem.empty()) {
+        text = m_nameProblem;
+        return TRUE;
+    }
     return m_device->FormatErrorMsg(code, text);
 }
 
 BOOL CPortNameDevice::Open(const std::string& port, CParamList* params) {
     m_portName = port;
+    m_nameProblem.clear();
     const std::string scheme = PortNameScheme(port);
     if (scheme != m_scheme) {
         std::unique_ptr<CDeviceBase> device =
             scheme.empty() ? std::make_unique<CSerialDevice>() : linkwell::CreatePortDevice(scheme);
         if (!device) {
-            SetError(SERIAL_ERR_SYSTEM + EINVAL);
+            std::string known = "a device path, tcp://HOST:PORT or rfc2217://HOST:PORT";
+            for (const std::string& other : linkwell::RegisteredPortSchemes())
+                known += ", " + other + "://...";
+            m_nameProblem = "Invalid port name '" + port + "': unknown scheme '" + scheme +
+                            "://' (" + known + ")";
+            SetError(SERIAL_ERR_PORT_NAME);
             return FALSE;
         }
         m_device->Close();

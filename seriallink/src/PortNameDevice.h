@@ -21,7 +21,8 @@ public:
     ~CPortNameDevice() override;
 
     BOOL FormatErrorMsg(UINT code, std::string& text) override;
-    // A port name with an unknown scheme fails with 400 + EINVAL.
+    // A port name with an unknown scheme fails with SERIAL_ERR_PORT_NAME; FormatErrorMsg
+    // then names the schemes it knows.
     BOOL Open(const std::string& port, CParamList* params) override;
     BOOL Close() override;
     BOOL EnumParam(CParamList* params) override;
@@ -43,4 +44,6 @@ private:
     std::unique_ptr<CDeviceBase> m_device;
     // The scheme m_device was made for; empty for the serial port device.
     std::string m_scheme;
+    // Why the last Open refused its port name itself; empty when the back end had the say.
+    std::string m_nameProblem;
 };

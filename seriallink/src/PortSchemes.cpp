@@ -41,6 +41,15 @@ BOOL UnregisterPortScheme(const std::string& scheme) {
     return table.factories.erase(Lower(scheme)) > 0 ? TRUE : FALSE;
 }
 
+std::vector<std::string> RegisteredPortSchemes() {
+    SchemeTable& table = Table();
+    std::lock_guard<std::mutex> guard(table.lock);
+    std::vector<std::string> schemes;
+    for (const auto& entry : table.factories)
+        schemes.push_back(entry.first);
+    return schemes;
+}
+
 std::unique_ptr<CDeviceBase> CreateDeviceForPort(const std::string& port) {
     const auto end = port.find("://");
     if (end == std::string::npos || end == 0)

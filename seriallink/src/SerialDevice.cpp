@@ -51,6 +51,12 @@ BOOL CSerialDevice::FormatErrorMsg(UINT code, std::string& text) {
     case SERIAL_ERR_WAIT:
         text = "Error while waiting for finishing function WaitComEvent";
         return TRUE;
+    case SERIAL_ERR_NOT_A_PORT:
+        text = "Not a serial port (no terminal device)";
+        return TRUE;
+    case SERIAL_ERR_PORT_NAME:
+        text = "Invalid port name";
+        return TRUE;
     case SERIAL_ERR_SYSTEM + kPortNotFound:
         text = "Selected port not found";
         return TRUE;
@@ -104,6 +110,12 @@ BOOL CSerialDevice::Open(const std::string& port, CParamList* params) {
     const int fd = open(port.c_str(), O_RDWR | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
     if (fd < 0) {
         return failOpen(-1, errno);
+    }
+    // A regular file or /dev/null opens as well; the system would only call it an
+    // "inappropriate ioctl" further on.
+    if (isatty(fd) == 0) {
+        failOpen(fd, ENOTTY);
+        return Fail(SERIAL_ERR_NOT_A_PORT);
     }
     // The lock keeps out every other opener (TIOCEXCL does not stop privileged ones).
     if (flock(fd, LOCK_EX | LOCK_NB) != 0) {

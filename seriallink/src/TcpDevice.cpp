@@ -49,6 +49,9 @@ BOOL CTcpDevice::FormatErrorMsg(UINT code, std::string& text) {
     case NET_ERR_NO_COM_PORT:
         text = "The server does not accept serial port settings (no RFC 2217)";
         return TRUE;
+    case SERIAL_ERR_PORT_NAME:
+        text = m_portNameText.empty() ? "Invalid port name" : m_portNameText;
+        return TRUE;
     default:
         break;
     }
@@ -68,7 +71,14 @@ BOOL CTcpDevice::Open(const std::string& port, CParamList* params) {
         params = &defaults;
     }
     NetPortName name;
-    if (!ParseNetPortName(port, name) || name.scheme != Scheme() || !LineValuesValid(*params))
+    std::string problem;
+    if (!ParseNetPortName(port, name, &problem) || name.scheme != Scheme()) {
+        if (problem.empty())
+            problem = std::string("not a ") + Scheme() + ":// name";
+        m_portNameText = "Invalid port name '" + port + "': " + problem;
+        return Fail(SERIAL_ERR_PORT_NAME);
+    }
+    if (!LineValuesValid(*params))
         return FailSystem(EINVAL);
 
     int readEvent = CreateSerialEvent();

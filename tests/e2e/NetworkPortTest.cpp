@@ -362,7 +362,8 @@ TEST(NetworkPortCommands, ParametersBecomeComPortCommands) {
     }
 }
 
-// Opening fails with the serial device's codes and the system's texts; nothing stays open.
+// Opening fails with the serial device's codes and the system's texts, a malformed name with
+// what is wrong with it; nothing stays open.
 TEST(NetworkPortErrors, ClearErrorsForBadNamesAndUnreachableServers) {
     const std::uint16_t closedPort = e2etest::FreeTcpPort();
     ASSERT_NE(closedPort, 0);
@@ -380,13 +381,24 @@ TEST(NetworkPortErrors, ClearErrorsForBadNamesAndUnreachableServers) {
         {"tcp://localhost:" + std::to_string(closedPort), SERIAL_ERR_SYSTEM + ECONNREFUSED,
          "Connection refused"},
         {"tcp://no-such-host.invalid:4000", NET_ERR_HOST_NOT_FOUND, "Host not found"},
-        {"tcp://127.0.0.1", SERIAL_ERR_SYSTEM + EINVAL, "Invalid argument"},
-        {"tcp://127.0.0.1:0", SERIAL_ERR_SYSTEM + EINVAL, "Invalid argument"},
-        {"tcp://127.0.0.1:65536", SERIAL_ERR_SYSTEM + EINVAL, "Invalid argument"},
-        {"tcp://::1:4000", SERIAL_ERR_SYSTEM + EINVAL, "Invalid argument"},
-        {"tcp://[::1:4000", SERIAL_ERR_SYSTEM + EINVAL, "Invalid argument"},
-        {"tcp://:4000", SERIAL_ERR_SYSTEM + EINVAL, "Invalid argument"},
-        {"gopher://127.0.0.1:70", SERIAL_ERR_SYSTEM + EINVAL, "Invalid argument"},
+        // A malformed name says what is wrong with it.
+        {"tcp://127.0.0.1", SERIAL_ERR_PORT_NAME,
+         "Invalid port name 'tcp://127.0.0.1': no port number"},
+        {"tcp://127.0.0.1:0", SERIAL_ERR_PORT_NAME,
+         "Invalid port name 'tcp://127.0.0.1:0': the port number must be 1 to 65535"},
+        {"tcp://127.0.0.1:65536", SERIAL_ERR_PORT_NAME,
+         "Invalid port name 'tcp://127.0.0.1:65536': the port number must be 1 to 65535"},
+        {"tcp://127.0.0.1:http", SERIAL_ERR_PORT_NAME,
+         "Invalid port name 'tcp://127.0.0.1:http': the port number must be 1 to 65535"},
+        {"tcp://::1:4000", SERIAL_ERR_PORT_NAME,
+         "Invalid port name 'tcp://::1:4000': an IPv6 address needs brackets"},
+        {"tcp://[::1:4000", SERIAL_ERR_PORT_NAME,
+         "Invalid port name 'tcp://[::1:4000': ']' and ':PORT' must follow the IPv6 address"},
+        {"tcp://:4000", SERIAL_ERR_PORT_NAME, "Invalid port name 'tcp://:4000': no host"},
+        {"gopher://127.0.0.1:70", SERIAL_ERR_PORT_NAME,
+         "Invalid port name 'gopher://127.0.0.1:70': unknown scheme 'gopher://'"},
+        {"foo://bar", SERIAL_ERR_PORT_NAME,
+         "Invalid port name 'foo://bar': unknown scheme 'foo://'"},
     };
     CLinkwell link;
     ASSERT_EQ(link.InitDevice("Serial"), TRUE);

@@ -153,6 +153,34 @@ TEST_F(LoggerSessionTest, APortThatDoesNotOpenEndsTheRunWithItsReason) {
     EXPECT_EQ(notes.str(), "");
 }
 
+// A port name the library cannot take is a bad command line (status 2) and the message says
+// what is wrong with it; a path that names no serial port says so.
+TEST_F(LoggerSessionTest, PortsThatCannotBeSaySoClearly) {
+    std::ofstream(dir / "regular-file") << "no port";
+    struct Case {
+        std::string port;
+        int status;
+        const char* reason;
+    };
+    const Case cases[] = {
+        {"foo://bar", logger::EXIT_USAGE, "unknown scheme 'foo://'"},
+        {"tcp://127.0.0.1", logger::EXIT_USAGE, "no port number"},
+        {"rfc2217://127.0.0.1:70000", logger::EXIT_USAGE, "port number must be 1 to 65535"},
+        {(dir / "regular-file").string(), logger::EXIT_START_FAILED, "Not a serial port"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.port);
+        errors.str("");
+        options.port = c.port;
+        logger::CLoggerSession session(options, errors, nullptr, false);
+        ASSERT_EQ(session.Prepare(), logger::EXIT_DONE) << errors.str();
+        EXPECT_EQ(session.Run([] { return false; }), c.status);
+        EXPECT_NE(errors.str().find(c.reason), std::string::npos) << errors.str();
+        EXPECT_EQ(errors.str().find("Invalid argument"), std::string::npos) << errors.str();
+        EXPECT_EQ(errors.str().find("Inappropriate ioctl"), std::string::npos) << errors.str();
+    }
+}
+
 struct BadSetup {
     const char* what;
     std::function<void(logger::SLoggerOptions&, const fs::path&)> change;
@@ -189,7 +217,13 @@ INSTANTIATE_TEST_SUITE_P(
                  "unknown module type 'Radio'"},
         BadSetup{"log folder missing",
                  [](auto& o, const fs::path& d) { o.logDir = (d / "gone").string(); },
-                 "is no folder"},
+                 "gone' does not exist"},
+        BadSetup{"log folder is a file",
+                 [](auto& o, const fs::path& d) {
+                     std::ofstream(d / "plain") << "x";
+                     o.logDir = (d / "plain").string();
+                 },
+                 "plain' is a file, not a folder"},
         BadSetup{"statistics folder missing",
                  [](auto& o, const fs::path& d) { o.statFile = (d / "gone" / "s.txt").string(); },
                  "does not exist"},
@@ -207,7 +241,13 @@ INSTANTIATE_TEST_SUITE_P(
                      std::ofstream(d / "f.flt") << BlockingFilter("0xZZ");
                      o.filterFile = (d / "f.flt").string();
                  },
-                 "The filter file contains invalid hex value!"}),
+                 "The filter file contains invalid hex value!\n'"},
+        BadSetup{"filter file with a bad value names file and line",
+                 [](auto& o, const fs::path& d) {
+                     std::ofstream(d / "f.flt") << BlockingFilter("0xZZ");
+                     o.filterFile = (d / "f.flt").string();
+                 },
+                 "f.flt', line "}),
     [](const auto& param) {
         std::string name = param.param.what;
         for (char& c : name)

@@ -147,7 +147,11 @@ TEST_F(FilterFileTest, InvalidHexWordIsShownWithoutEffect) {
         folder.Write("f.txt", FileText("allow", {"0xZZ 0x12 x x ", "x 12345 x 0x100000000 "}));
     ASSERT_TRUE(LoadFile(path));
     ASSERT_EQ(dialogs.messages.size(), 2u);
-    EXPECT_EQ(dialogs.messages[0].text, "The filter file contains invalid hex value!");
+    // The file's lines: marker, empty, mode, empty, then one per filter line.
+    EXPECT_EQ(dialogs.messages[0].text,
+              "The filter file contains invalid hex value!\n'" + path + "', line 5: '0xZZ'");
+    EXPECT_EQ(dialogs.messages[1].text,
+              "The filter file contains invalid hex value!\n'" + path + "', line 6: '0x100000000'");
     EXPECT_EQ(table.Cell(0, FILTER_COL_DATA), "0xZZ");
     EXPECT_EQ(filter.Entry(0).m_bData, 0);
     EXPECT_EQ(filter.Entry(0).m_bId, 1);

@@ -134,7 +134,8 @@ TEST_F(LogFileActionsTest, CreateLogFileFailureNamesTheFile) {
     EXPECT_EQ(ui.messages[0].text, "CRITICAL ERROR: Problem with initializing log file '" +
                                        dir.Path() +
                                        "/missing/CorvaneLog 2010.01.13-09.45.27.csv'!\nFailed "
-                                       "to start receiving. Try to change the Log file path.");
+                                       "to start receiving. Try to change the Log file path."
+                                       "\nReason: No such file or directory");
     EXPECT_EQ(ui.messages[0].caption, "CRITICAL ERROR MODUL LOG");
     EXPECT_EQ(ui.messages[0].icon, CLogFileUi::Icon::Warning);
 }
@@ -198,6 +199,8 @@ TEST_F(LogFileActionsTest, ClearLogFileFailureShowsTheInitMessage) {
     ASSERT_EQ(ui.messages.size(), 1u);
     EXPECT_EQ(ui.messages[0].text.rfind("CRITICAL ERROR: Problem with initializing log file '", 0),
               0u);
+    EXPECT_NE(ui.messages[0].text.find("Log file path.\nReason: Is a directory"), std::string::npos)
+        << ui.messages[0].text;
 }
 
 TEST_F(LogFileActionsTest, SetLogPathTakesTheChosenFolder) {

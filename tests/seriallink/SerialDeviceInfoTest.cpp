@@ -4,7 +4,10 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
+
 #include <string>
+#include <unistd.h>
 #include <utility>
 #include <vector>
 
@@ -23,6 +26,29 @@ TEST(SerialDevice, MissingPortIsReportedAsNotFound) {
     std::string text;
     EXPECT_TRUE(device.FormatErrorMsg(code, text));
     EXPECT_EQ(text, "Selected port not found");
+}
+
+// A path that exists but is no terminal (a regular file, /dev/null) is not a serial port,
+// rather than the system's "Inappropriate ioctl for device".
+TEST(SerialDevice, PathThatIsNoTerminalIsNotASerialPort) {
+    char pattern[] = "/tmp/corvane-not-a-port-XXXXXX";
+    const int fd = mkstemp(pattern);
+    ASSERT_GE(fd, 0);
+    close(fd);
+    for (const std::string& path : {std::string(pattern), std::string("/dev/null")}) {
+        SCOPED_TRACE(path);
+        CSerialDevice device;
+        CParamList params;
+        device.EnumParam(&params);
+        EXPECT_FALSE(device.Open(path, &params));
+        EXPECT_FALSE(device.IsDeviceOpen());
+        const UINT code = device.GetError();
+        EXPECT_EQ(code, SERIAL_ERR_NOT_A_PORT);
+        std::string text;
+        device.FormatErrorMsg(code, text);
+        EXPECT_EQ(text, "Not a serial port (no terminal device)");
+    }
+    unlink(pattern);
 }
 
 TEST(SerialDevice, ClosedDeviceRefusesWork) {
@@ -69,7 +95,9 @@ TEST(SerialDevice, ErrorTexts) {
         {405, "Input/output error"},
         {416, "Device or resource busy"},
         {300, "Unknown error number"},
-        {305, "Unknown error number"},
+        {305, "Not a serial port (no terminal device)"},
+        {306, "Invalid port name"},
+        {307, "Unknown error number"},
         {400, "Unknown error number"},
         {4000, "Unknown error number"},
         {CErrorHandler::NO_ERROR_CODE, "Unknown error number"},

@@ -179,6 +179,43 @@ TEST(Program, AnswersOnItsPortAndStopsCleanlyOnSignals) {
     }
 }
 
+// A second simulator must not take over the link of one that still runs (it would remove
+// it at its exit); a link whose simulator is gone is replaced.
+TEST(Program, SymlinkOfARunningSimulatorIsRefusedAStaleOneReplaced) {
+    const std::string link = testing::TempDir() + "modulesim_twice_" + std::to_string(::getpid());
+    ::unlink(link.c_str());
+    std::string firstPath;
+    {
+        Program first({"--no-senders", "--symlink", link, "--quiet"});
+        firstPath = first.readLine(30s);
+        ASSERT_THAT(firstPath, testing::StartsWith("/dev/"));
+
+        Program second({"--no-senders", "--symlink", link, "--quiet"});
+        EXPECT_EQ(second.wait(30s), 1);
+        const std::string out = second.readAll(5s);
+        EXPECT_THAT(out, HasSubstr(link));
+        EXPECT_THAT(out, HasSubstr("another corvane-modulesim"));
+        char target[256] = {};
+        ASSERT_GT(::readlink(link.c_str(), target, sizeof target - 1), 0);
+        EXPECT_EQ(firstPath, target) << "the running simulator keeps its link";
+
+        first.signal(SIGKILL); // gone without removing its link
+        EXPECT_NE(first.wait(30s), 0);
+    }
+    char stale[256] = {};
+    ASSERT_GT(::readlink(link.c_str(), stale, sizeof stale - 1), 0) << "a stale link is left";
+
+    Program third({"--no-senders", "--symlink", link, "--quiet"});
+    const std::string thirdPath = third.readLine(30s);
+    ASSERT_THAT(thirdPath, testing::StartsWith("/dev/"));
+    char target[256] = {};
+    ASSERT_GT(::readlink(link.c_str(), target, sizeof target - 1), 0);
+    EXPECT_EQ(thirdPath, target);
+    third.signal(SIGTERM);
+    EXPECT_EQ(third.wait(30s), 0);
+    EXPECT_NE(::access(link.c_str(), F_OK), 0);
+}
+
 TEST(Program, BurstStartsOnceThePortIsOpen) {
     Program p({"--no-senders", "--burst", "50", "--settle", "0", "--quiet"});
     const std::string path = p.readLine(30s);

@@ -47,7 +47,12 @@ INSTANTIATE_TEST_SUITE_P(
         SLineCase{"Plain", {"Corvane", "4.1.0.2"}, true, false, false},
         SLineCase{"GuiUpperCase", {"Corvane", "4.1.0.2", "-GUI"}, true, true, false},
         SLineCase{"BothFlagsAnyOrder", {"Corvane", "4.1.0.2", "-Force", "-gui"}, true, true, true},
-        SLineCase{"UnknownExtraIgnored", {"Corvane", "4.1.0.2", "-verbose"}, true, false, false},
+        // Beyond the first two, every argument must be a flag.
+        SLineCase{"UnknownFlag", {"Corvane", "4.1.0.2", "-verbose"}, false, false, false},
+        SLineCase{"DoubleDashFlag", {"Corvane", "4.1.0.2", "--force"}, false, false, false},
+        SLineCase{"UnknownAfterAFlag", {"Corvane", "4.1.0.2", "-gui", "-x"}, false, false, false},
+        // The first two are the name and the version, wherever a flag stands.
+        SLineCase{"FlagsFirst", {"-force", "Corvane", "4.1.0.0"}, false, false, false},
         // Every argument is compared with the flags, the first two as well.
         SLineCase{"FlagAsVersion", {"Corvane", "-force", "-gui"}, true, true, true},
         SLineCase{"PathSeparator", {"../Corvane", "4.1.0.2"}, false, false, false},
@@ -57,5 +62,24 @@ INSTANTIATE_TEST_SUITE_P(
         SLineCase{"EmptyName", {"", "4.1.0.2"}, false, false, false},
         SLineCase{"DotsInsideName", {"Corvane.beta", "4.1.0.2"}, true, false, false}),
     [](const ::testing::TestParamInfo<SLineCase>& row) { return row.param.label; });
+
+TEST(CommandLineErrors, SayWhatIsWrong) {
+    struct Case {
+        std::vector<std::string> args;
+        const char* error;
+    };
+    const Case cases[] = {
+        {{"Corvane"}, "expected 2 to 4 arguments, got 1"},
+        {{"Corvane", "4.1.0.2", "--force"}, "unknown flag '--force'"},
+        {{"Corvane", "4.1.0.2", "-gui", "-x"}, "unknown flag '-x'"},
+        {{"-force", "Corvane", "4.1.0.0"}, "app_name and app_version come first"},
+        {{"../Corvane", "4.1.0.2"}, "'../Corvane' is no plain file name"},
+    };
+    for (const Case& c : cases) {
+        std::string error;
+        EXPECT_FALSE(CCommandLine::Parse(c.args, &error));
+        EXPECT_NE(error.find(c.error), std::string::npos) << error;
+    }
+}
 
 } // namespace

@@ -102,7 +102,8 @@ TEST_F(RenewerProgramTest, NewerVersionEndsWithOne) {
     EXPECT_EQ(result.exitStatus, 1);
     const std::string banner = Banner(result.out);
     EXPECT_EQ(banner.rfind("Renewer 1.0.1.0", 0), 0u) << result.out;
-    EXPECT_EQ(AfterBanner(result), "New update is available for Corvane!\n");
+    EXPECT_EQ(AfterBanner(result),
+              "New update is available for Corvane!\nVersion 4.1.0.10 (installed: 4.1.0.2)\n");
     EXPECT_EQ(ReadFile(LocalCopy()), Description("4.1.0.10"));
     EXPECT_EQ(Downloads(), 1);
 }
@@ -120,10 +121,13 @@ TEST_F(RenewerProgramTest, WrongCommandLinesPrintTheUsage) {
     for (const std::vector<std::string>& args :
          {std::vector<std::string>{"Corvane"},
           std::vector<std::string>{"Corvane", "4.1.0.2", "-gui", "-force", "more"},
-          std::vector<std::string>{"../Corvane", "4.1.0.2"}}) {
+          std::vector<std::string>{"../Corvane", "4.1.0.2"},
+          std::vector<std::string>{"-force", "Corvane", "4.1.0.2"},
+          std::vector<std::string>{"Corvane", "4.1.0.2", "--force"}}) {
         const SProgramResult result = Run(args);
         EXPECT_EQ(result.exitStatus, kFailed);
         EXPECT_EQ(result.out, kUsage);
+        EXPECT_EQ(result.err.rfind("renewer: ", 0), 0u) << result.err;
     }
     EXPECT_EQ(Downloads(), 0);
 }
@@ -160,7 +164,8 @@ TEST_F(RenewerProgramTest, GuiModeWithoutUsableDisplayFailsCleanly) {
     // The console check does not need the framework.
     const SProgramResult console = Run({"Corvane", "4.1.0.2"}, noDisplay);
     EXPECT_EQ(console.exitStatus, 1);
-    EXPECT_EQ(AfterBanner(console), "New update is available for Corvane!\n");
+    EXPECT_EQ(AfterBanner(console),
+              "New update is available for Corvane!\nVersion 4.1.0.10 (installed: 4.1.0.2)\n");
 }
 
 TEST_F(RenewerProgramTest, MissingBaseUrlNamesTheApplication) {
@@ -292,7 +297,8 @@ TEST_F(RenewerProgramTest, UserWhoCannotWriteTheProgramFolderKeepsTheCopyInTheCa
 
     const SProgramResult first = runAsUser({"Corvane", "4.1.0.2"});
     EXPECT_EQ(first.exitStatus, 1) << first.out << first.err;
-    EXPECT_EQ(AfterBanner(first), "New update is available for Corvane!\n");
+    EXPECT_EQ(AfterBanner(first),
+              "New update is available for Corvane!\nVersion 4.1.0.10 (installed: 4.1.0.2)\n");
     EXPECT_EQ(ReadFile(cachedCopy), Description("4.1.0.10"));
     EXPECT_EQ(dir.Entries(), (std::vector<std::string>{"Renewer.ini", "renewer"}));
 

@@ -104,7 +104,9 @@ TEST_F(RenewerTest, ConsoleReportsNewerEqualAndOlderVersions) {
         int exitCode;
         const char* line;
     } cases[] = {
-        {"4.1.0.10", CRenewer::EXIT_NEWER, "New update is available for Corvane Suite!\n"},
+        // The prescribed line, then the version found.
+        {"4.1.0.10", CRenewer::EXIT_NEWER,
+         "New update is available for Corvane Suite!\nVersion 4.1.0.10 (installed: 4.1.0.2)\n"},
         {"4.1.0.2", CRenewer::EXIT_LATEST, "You are using the latest version of Corvane Suite\n"},
         {"4.1", CRenewer::EXIT_LATEST, "You are using the latest version of Corvane Suite\n"},
     };
@@ -147,12 +149,26 @@ TEST_F(RenewerTest, UsageErrorsTouchNothing) {
     for (const std::vector<std::string>& args :
          {std::vector<std::string>{"Corvane"},
           std::vector<std::string>{"Corvane", "4.1.0.2", "-gui", "-force", "extra"},
-          std::vector<std::string>{"../Corvane", "4.1.0.2"}}) {
+          std::vector<std::string>{"../Corvane", "4.1.0.2"},
+          std::vector<std::string>{"-force", "Corvane", "4.1.0.0"},
+          std::vector<std::string>{"Corvane", "4.1.0.2", "--force"}}) {
         EXPECT_EQ(Run(args), CRenewer::EXIT_FAILED);
         EXPECT_EQ(out.str(), CUpdateMessages::Usage());
+        // What was wrong goes to standard error, in front of the usage text.
+        EXPECT_EQ(diagnostics.str().rfind("renewer: ", 0), 0u) << diagnostics.str();
     }
     EXPECT_TRUE(downloader.urls.empty());
     EXPECT_EQ(ui.starts, 0);
+}
+
+TEST_F(RenewerTest, HelpAndVersionStandAlone) {
+    EXPECT_EQ(Run({"--help"}), CRenewer::EXIT_LATEST);
+    EXPECT_EQ(out.str().rfind(CUpdateMessages::Usage(), 0), 0u) << out.str();
+    EXPECT_NE(out.str().find("  -force"), std::string::npos) << out.str();
+    EXPECT_EQ(Run({"--version"}), CRenewer::EXIT_LATEST);
+    EXPECT_EQ(out.str(), CUpdateMessages::VersionReport());
+    EXPECT_NE(out.str().find(CUpdateMessages::TOOL_VERSION), std::string::npos);
+    EXPECT_TRUE(downloader.urls.empty());
 }
 
 TEST_F(RenewerTest, MissingBaseUrlNamesTheApplication) {

@@ -4,6 +4,8 @@
 #include "modulesim/ModuleSimulator.h"
 #include "modulesim/TcpBridge.h"
 
+#include "linkwell/Linkwell.h"
+
 #include <csignal>
 #include <cstdio>
 #include <ctime>
@@ -37,6 +39,13 @@ int main(int argc, char** argv) {
     }
     if (po.help) {
         std::cout << CommandLine::usage(PROGRAM);
+        return 0;
+    }
+    if (po.version) {
+        std::string library;
+        std::string created;
+        CLinkwell::GetVersion(library, created);
+        std::cout << PROGRAM << ' ' << CORVANE_VERSION << " (" << library << ")\n";
         return 0;
     }
 

@@ -6,6 +6,7 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <vector>
 
 // Port names that bring their own back end: "<scheme>://..." (for example a site on a
 // message broker). A library outside Linkwell registers its scheme once at start-up, so that
@@ -23,6 +24,8 @@ using PortDeviceFactory = std::function<std::unique_ptr<CDeviceBase>()>;
 LINKWELL_EXPORT BOOL RegisterPortScheme(const std::string& scheme, PortDeviceFactory factory);
 // Removes the scheme; FALSE when it was not registered.
 LINKWELL_EXPORT BOOL UnregisterPortScheme(const std::string& scheme);
+// The registered schemes, in lower case and in alphabetical order.
+LINKWELL_EXPORT std::vector<std::string> RegisteredPortSchemes();
 // A new back end for `port` when its scheme is registered, else null.
 LINKWELL_EXPORT std::unique_ptr<CDeviceBase> CreateDeviceForPort(const std::string& port);
 

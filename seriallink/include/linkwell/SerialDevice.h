@@ -32,6 +32,10 @@ inline constexpr UINT SERIAL_ERR_EVENTS = 301;  // the wake-up descriptors could
 inline constexpr UINT SERIAL_ERR_TIMEOUT = 302; // an overlapped operation ran out of time
 inline constexpr UINT SERIAL_ERR_COUNT = 303;   // fewer bytes moved than asked for
 inline constexpr UINT SERIAL_ERR_WAIT = 304;    // waiting for the event character failed
+inline constexpr UINT SERIAL_ERR_NOT_A_PORT = 305; // the path names no terminal device
+// The port name is neither a device path nor a well-formed "<scheme>://..." name of a known
+// scheme; the device's FormatErrorMsg says what is wrong with the name it was given.
+inline constexpr UINT SERIAL_ERR_PORT_NAME = 306;
 inline constexpr UINT SERIAL_ERR_SYSTEM = 400;  // plus errno; 402 (ENOENT) = port not found
 
 // The serial port back end, device name "Serial". The port name is the device path

@@ -30,7 +30,8 @@ inline constexpr DWORD NET_CONNECT_TIMEOUT_MS = 3000;
 // It takes the parameter list of CSerialDevice and keeps its contract: the same error
 // codes (a system error is 400 + errno: refused 400 + ECONNREFUSED, unreachable
 // 400 + EHOSTUNREACH or ENETUNREACH, no answer within NET_CONNECT_TIMEOUT_MS
-// 400 + ETIMEDOUT; a malformed port name 400 + EINVAL), plus NET_ERR_HOST_NOT_FOUND, and
+// 400 + ETIMEDOUT; a malformed port name SERIAL_ERR_PORT_NAME, whose text says what is wrong
+// with the name), plus NET_ERR_HOST_NOT_FOUND, and
 // the same read and write timeouts. A Send returns once its bytes are in the connection's
 // send buffer (in both modes); bytes it could not hand over within the write timeout are
 // dropped. Line values outside the serial ranges fail with 400 + EINVAL as there.
@@ -131,6 +132,8 @@ private:
     BOOL m_useOverlapped = TRUE;
     Timeouts m_timeouts;
     std::string m_resolverText;
+    // What is wrong with the port name the last Open refused.
+    std::string m_portNameText;
 
     CTurnLock m_readLock;
     CTurnLock m_writeLock;

@@ -162,6 +162,10 @@ bool CommandLine::parse(const std::vector<std::string>& args, ProgramOptions& ou
             if (!flag("--help"))
                 return false;
             out.help = true;
+        } else if (name == "--version") {
+            if (!flag("--version"))
+                return false;
+            out.version = true;
         } else if (name == "--quiet" || name == "-q") {
             if (!flag("--quiet"))
                 return false;
@@ -294,7 +298,7 @@ bool CommandLine::parse(const std::vector<std::string>& args, ProgramOptions& ou
             return false;
         }
     }
-    if (out.help)
+    if (out.help || out.version)
         return true;
 
     // Combinations.
@@ -401,6 +405,7 @@ Other:
   --symlink PATH           also make PATH a symbolic link to the port (removed at exit)
   -q, --quiet              print only the port path, no telegram log
   -h, --help               this text
+      --version            the program's version
 
 Exit codes: 0 after Ctrl-C or SIGTERM, 1 when the simulator cannot start, 2 for bad
 arguments.

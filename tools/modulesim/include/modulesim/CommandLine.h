@@ -13,6 +13,7 @@ namespace modulesim {
 struct ProgramOptions {
     SimulatorOptions sim;
     bool help = false;
+    bool version = false;
     bool quiet = false;
     size_t burstCount = 0; // numbered frames to send once a program has opened the port
     double burstRate = 0;  // frames per second; 0 = as fast as the port takes them

@@ -266,14 +266,15 @@ private slots:
         QTest::addColumn<int>("column");
         QTest::addColumn<QStringList>("patterns");
         QTest::addColumn<bool>("subtelegrams");
+        QTest::addColumn<bool>("site");
         // Each '9' stands for any decimal digit, each 'F' for any hexadecimal digit.
         const auto log = [](const char* name, int column, const QStringList& patterns,
-                            bool sub = false) {
-            QTest::newRow(name) << false << column << patterns << sub;
+                            bool sub = false, bool site = false) {
+            QTest::newRow(name) << false << column << patterns << sub << site;
         };
         const auto stat = [](const char* name, int column, const QStringList& patterns,
-                             bool sub = false) {
-            QTest::newRow(name) << true << column << patterns << sub;
+                             bool sub = false, bool site = false) {
+            QTest::newRow(name) << true << column << patterns << sub << site;
         };
         log("log Nr.", CLogList::COL_NR, {"999999", "error"});
         log("log Type", CLogList::COL_TYPE, {"RRT", "RCT", "TRT", "TCT", "INFO", "ERROR"});
@@ -294,6 +295,8 @@ private slots:
         log("log B-14, subtelegram receiver", CLogList::NAMED_COLUMNS + 14, {"0xFF"}, true);
         log("log B-17, subtelegram receiver", CLogList::NAMED_COLUMNS + 17, {"0xFF"}, true);
         log("log B-31", CLogList::NAMED_COLUMNS + 31, {"0xFF"});
+        log("log Receiver", CLogList::NAMED_COLUMNS, {"floor-12"}, false, true);
+        log("log B-31 after the receiver", CLogList::NAMED_COLUMNS + 32, {"0xFF"}, false, true);
         stat("stat Nr", monitor::STAT_COL_NR, {"9999"});
         stat("stat Choice", monitor::STAT_COL_CHOICE, {"0xF"});
         stat("stat ProdType", monitor::STAT_COL_TYPE,
@@ -314,6 +317,8 @@ private slots:
         stat("stat Deviation", monitor::STAT_COL_DEVIATION, {"9999.99", "-1.00"});
         stat("stat Status", monitor::STAT_COL_STATUS, {"0xFF"});
         stat("stat Flag overflow", monitor::STAT_COL_FLAGS, {"11111", "00000"});
+        stat("stat Heard by", monitor::kStatColumnCount, {"floor-1 (99), floor-2 (99)"}, false,
+             true);
     }
     // Every default width shows its column's widest normal text, whatever font the lists
     // get (measured in the list's own font).
@@ -322,6 +327,7 @@ private slots:
         QFETCH(int, column);
         QFETCH(QStringList, patterns);
         QFETCH(bool, subtelegrams);
+        QFETCH(bool, site);
         for (const auto& font : kFonts) {
             m_view.reset();
             QApplication::setFont(m_desktopFont);
@@ -334,6 +340,8 @@ private slots:
             if (subtelegrams)
                 qobject_cast<QComboBox*>(m_view->Control(CCorvaneView::IDC_MODULE))
                     ->setCurrentIndex(1);
+            if (site)
+                ShowReceiverColumn();
             const CLogListView& list = statistics ? m_view->StatView() : m_view->LogView();
             for (const QString& pattern : patterns)
                 for (const QString& text : Variants(pattern))

@@ -262,93 +262,100 @@ private slots:
     }
 
     void defaultWidthsShowTheWidestNormalText_data() {
-        QTest::addColumn<bool>("statistics");
-        QTest::addColumn<int>("column");
-        QTest::addColumn<QStringList>("patterns");
-        QTest::addColumn<bool>("subtelegrams");
-        QTest::addColumn<bool>("site");
-        // Each '9' stands for any decimal digit, each 'F' for any hexadecimal digit.
-        const auto log = [](const char* name, int column, const QStringList& patterns,
-                            bool sub = false, bool site = false) {
-            QTest::newRow(name) << false << column << patterns << sub << site;
-        };
-        const auto stat = [](const char* name, int column, const QStringList& patterns,
-                             bool sub = false, bool site = false) {
-            QTest::newRow(name) << true << column << patterns << sub << site;
-        };
-        log("log Nr.", CLogList::COL_NR, {"999999", "error"});
-        log("log Type", CLogList::COL_TYPE, {"RRT", "RCT", "TRT", "TCT", "INFO", "ERROR"});
-        log("log Choice", CLogList::COL_CHOICE, {"0xFF"});
-        log("log ProdType", CLogList::COL_PRODTYPE,
-            {"U2S-WHG40#", "T2S-KBX62#", "1BS-DQS50#", "4BS-SNV7x#", "UNKNOWN"});
-        log("log Data", CLogList::COL_DATA, {"0xFFFFFFFF"});
-        log("log ID", CLogList::COL_ID, {"0xFFFFFFFF"});
-        log("log DifTime", CLogList::COL_DIFTIME, {"9999.999"});
-        log("log NumOfSubTel", CLogList::COL_NUMSUBTEL, {"999"}, true);
-        log("log Time", CLogList::COL_TIME, {"99:99:99.999"});
-        log("log Date", CLogList::COL_DATE, {"99.99.9999"});
-        log("log Status", CLogList::COL_STATUS, {"0xFF"});
-        log("log MeanTimeDif", CLogList::COL_MEAN, {"9999.999", "-1.000"});
-        log("log Deviation", CLogList::COL_DEVIATION, {"9999.999", "-1.000"});
-        log("log B-0", CLogList::NAMED_COLUMNS, {"0xFF"});
-        log("log B-1", CLogList::NAMED_COLUMNS + 1, {"0xFF"});
-        log("log B-14, subtelegram receiver", CLogList::NAMED_COLUMNS + 14, {"0xFF"}, true);
-        log("log B-17, subtelegram receiver", CLogList::NAMED_COLUMNS + 17, {"0xFF"}, true);
-        log("log B-31", CLogList::NAMED_COLUMNS + 31, {"0xFF"});
-        log("log Receiver", CLogList::NAMED_COLUMNS, {"floor-12"}, false, true);
-        log("log B-31 after the receiver", CLogList::NAMED_COLUMNS + 32, {"0xFF"}, false, true);
-        stat("stat Nr", monitor::STAT_COL_NR, {"9999"});
-        stat("stat Choice", monitor::STAT_COL_CHOICE, {"0xF"});
-        stat("stat ProdType", monitor::STAT_COL_TYPE,
-             {"U2S-WHG40#", "T2S-KBX62#", "1BS-DQS50#", "4BS-SNV7x#", "UNKNOWN"});
-        stat("stat Data", monitor::STAT_COL_DATA, {"0xFFFFFFFF"});
-        stat("stat ID", monitor::STAT_COL_ID, {"0xFFFFFFFF"});
-        stat("stat Number", monitor::STAT_COL_NUMBER, {"999999"});
-        stat("stat Rep", monitor::STAT_COL_REP, {"999999"});
-        stat("stat DifTime", monitor::STAT_COL_DIFTIME, {"9999.999"});
-        stat("stat TLimit", monitor::STAT_COL_TLIMIT, {"9999999"});
-        stat("stat TViolation", monitor::STAT_COL_TVIOLATION, {"99999"});
-        stat("stat Time", monitor::STAT_COL_TIME, {"99:99:99.999"});
-        stat("stat Date", monitor::STAT_COL_DATE, {"99.99.9999"});
-        stat("stat Max Sub", monitor::STAT_COL_MAXSUB, {"99"}, true);
-        stat("stat Min Sub", monitor::STAT_COL_MINSUB, {"99"}, true);
-        stat("stat Average Sub", monitor::STAT_COL_AVGSUB, {"99.99"}, true);
-        stat("stat MeanTimeDif", monitor::STAT_COL_MEAN, {"9999.99", "-1.00"});
-        stat("stat Deviation", monitor::STAT_COL_DEVIATION, {"9999.99", "-1.00"});
-        stat("stat Status", monitor::STAT_COL_STATUS, {"0xFF"});
-        stat("stat Flag overflow", monitor::STAT_COL_FLAGS, {"11111", "00000"});
-        stat("stat Heard by", monitor::kStatColumnCount, {"floor-1 (99), floor-2 (99)"}, false,
-             true);
+        QTest::addColumn<QString>("family");
+        QTest::addColumn<qreal>("points");
+        for (const auto& font : kFonts)
+            QTest::newRow(
+                font.family
+                    ? qPrintable(
+                          QStringLiteral("%1 %2").arg(QLatin1String(font.family)).arg(font.points))
+                    : "desktop font")
+                << QString::fromLatin1(font.family ? font.family : "") << font.points;
     }
     // Every default width shows its column's widest normal text, whatever font the lists
     // get (measured in the list's own font).
     void defaultWidthsShowTheWidestNormalText() {
-        QFETCH(bool, statistics);
-        QFETCH(int, column);
-        QFETCH(QStringList, patterns);
-        QFETCH(bool, subtelegrams);
-        QFETCH(bool, site);
-        for (const auto& font : kFonts) {
+        QFETCH(QString, family);
+        QFETCH(qreal, points);
+        enum Form { Plain, Subtelegrams, Site };
+        struct Case {
+            Form form;
+            bool statistics;
+            int column;
+            QStringList patterns; // '9': any decimal digit, 'F': any hexadecimal digit
+        };
+        const QStringList productNames{"U2S-WHG40#", "T2S-KBX62#", "1BS-DQS50#", "4BS-SNV7x#",
+                                       "UNKNOWN"};
+        const int raw = CLogList::NAMED_COLUMNS;
+        const Case cases[] = {
+            {Plain, false, CLogList::COL_NR, {"999999", "error"}},
+            {Plain, false, CLogList::COL_TYPE, {"RRT", "RCT", "TRT", "TCT", "INFO", "ERROR"}},
+            {Plain, false, CLogList::COL_CHOICE, {"0xFF"}},
+            {Plain, false, CLogList::COL_PRODTYPE, productNames},
+            {Plain, false, CLogList::COL_DATA, {"0xFFFFFFFF"}},
+            {Plain, false, CLogList::COL_ID, {"0xFFFFFFFF"}},
+            {Plain, false, CLogList::COL_DIFTIME, {"9999.999"}},
+            {Subtelegrams, false, CLogList::COL_NUMSUBTEL, {"999"}},
+            {Plain, false, CLogList::COL_TIME, {"99:99:99.999"}},
+            {Plain, false, CLogList::COL_DATE, {"99.99.9999"}},
+            {Plain, false, CLogList::COL_STATUS, {"0xFF"}},
+            {Plain, false, CLogList::COL_MEAN, {"9999.999", "-1.000"}},
+            {Plain, false, CLogList::COL_DEVIATION, {"9999.999", "-1.000"}},
+            {Plain, false, raw, {"0xFF"}},
+            {Plain, false, raw + 1, {"0xFF"}},
+            {Subtelegrams, false, raw + 14, {"0xFF"}},
+            {Subtelegrams, false, raw + 17, {"0xFF"}},
+            {Plain, false, raw + 31, {"0xFF"}},
+            {Site, false, raw, {"floor-12"}}, // the receiver column
+            {Site, false, raw + 32, {"0xFF"}},
+            {Plain, true, monitor::STAT_COL_NR, {"9999"}},
+            {Plain, true, monitor::STAT_COL_CHOICE, {"0xF"}},
+            {Plain, true, monitor::STAT_COL_TYPE, productNames},
+            {Plain, true, monitor::STAT_COL_DATA, {"0xFFFFFFFF"}},
+            {Plain, true, monitor::STAT_COL_ID, {"0xFFFFFFFF"}},
+            {Plain, true, monitor::STAT_COL_NUMBER, {"999999"}},
+            {Plain, true, monitor::STAT_COL_REP, {"999999"}},
+            {Plain, true, monitor::STAT_COL_DIFTIME, {"9999.999"}},
+            {Plain, true, monitor::STAT_COL_TLIMIT, {"9999999"}},
+            {Plain, true, monitor::STAT_COL_TVIOLATION, {"99999"}},
+            {Plain, true, monitor::STAT_COL_TIME, {"99:99:99.999"}},
+            {Plain, true, monitor::STAT_COL_DATE, {"99.99.9999"}},
+            {Subtelegrams, true, monitor::STAT_COL_MAXSUB, {"99"}},
+            {Subtelegrams, true, monitor::STAT_COL_MINSUB, {"99"}},
+            {Subtelegrams, true, monitor::STAT_COL_AVGSUB, {"99.99"}},
+            {Plain, true, monitor::STAT_COL_MEAN, {"9999.99", "-1.00"}},
+            {Plain, true, monitor::STAT_COL_DEVIATION, {"9999.99", "-1.00"}},
+            {Plain, true, monitor::STAT_COL_STATUS, {"0xFF"}},
+            {Plain, true, monitor::STAT_COL_FLAGS, {"11111", "00000"}},
+            {Site, true, monitor::kStatColumnCount, {"floor-1 (99), floor-2 (99)"}}, // Heard by
+        };
+        if (!family.isEmpty()) {
+            QFont chosen(family);
+            chosen.setPointSizeF(points);
+            QApplication::setFont(chosen);
+        }
+        for (const Form form : {Plain, Subtelegrams, Site}) {
             m_view.reset();
-            QApplication::setFont(m_desktopFont);
-            if (font.family) {
-                QFont chosen(QString::fromLatin1(font.family));
-                chosen.setPointSizeF(font.points);
-                QApplication::setFont(chosen);
-            }
             Start();
-            if (subtelegrams)
+            if (form == Subtelegrams)
                 qobject_cast<QComboBox*>(m_view->Control(CCorvaneView::IDC_MODULE))
                     ->setCurrentIndex(1);
-            if (site)
+            if (form == Site)
                 ShowReceiverColumn();
-            const CLogListView& list = statistics ? m_view->StatView() : m_view->LogView();
-            for (const QString& pattern : patterns)
-                for (const QString& text : Variants(pattern))
-                    QVERIFY2(list.ColumnWidth(column) >= NeededWidth(list, text),
-                             qPrintable(QStringLiteral("%1 pixels for \"%2\" in %3")
-                                            .arg(list.ColumnWidth(column))
-                                            .arg(text, list.font().toString())));
+            for (const Case& c : cases) {
+                if (c.form != form)
+                    continue;
+                const CLogListView& list = c.statistics ? m_view->StatView() : m_view->LogView();
+                for (const QString& pattern : c.patterns)
+                    for (const QString& text : Variants(pattern))
+                        QVERIFY2(list.ColumnWidth(c.column) >= NeededWidth(list, text),
+                                 qPrintable(QStringLiteral("%1 column %2: %3 pixels for \"%4\" "
+                                                           "in %5")
+                                                .arg(c.statistics ? "statistics" : "log")
+                                                .arg(c.column)
+                                                .arg(list.ColumnWidth(c.column))
+                                                .arg(text, list.font().toString())));
+            }
         }
     }
 };

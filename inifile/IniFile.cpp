@@ -403,6 +403,21 @@ bool CIniFile::HasSection(std::string_view section) const {
     return FindSection(section) != std::string::npos;
 }
 
+std::vector<std::string> CIniFile::GetKeyNames(std::string_view section) const {
+    std::vector<std::string> names;
+    const std::size_t header = FindSection(section);
+    if (header == std::string::npos) {
+        return names;
+    }
+    const std::size_t end = SectionEnd(header);
+    for (std::size_t i = header + 1; i < end; ++i) {
+        if (m_lines[i].kind == Line::Kind::Entry && FindKey(section, m_lines[i].name) == i) {
+            names.push_back(m_lines[i].name);
+        }
+    }
+    return names;
+}
+
 bool CIniFile::HasKey(std::string_view section, std::string_view key) const {
     return FindKey(section, key) != std::string::npos;
 }

@@ -80,6 +80,9 @@ public:
                                    std::size_t size);
 
     bool HasSection(std::string_view section) const;
+    // Names of the entries of the section, in the order of the file; a name that appears
+    // again (in another case) is listed once, as only its first entry is read.
+    std::vector<std::string> GetKeyNames(std::string_view section) const;
     bool HasKey(std::string_view section, std::string_view key) const;
     // Removes the first matching entry line; false when there was none.
     bool DeleteKey(std::string_view section, std::string_view key);

@@ -1,14 +1,51 @@
 #include "monitor/ColumnWidthScaler.h"
 
+#include <algorithm>
 #include <cmath>
 #include <limits>
+#include <string>
+#include <utility>
 
 namespace monitor {
 
-CColumnWidthScaler::CColumnWidthScaler(double averageCharWidth) {
+namespace {
+
+double FactorOf(double averageCharWidth) {
     // Also false for NaN.
     if (averageCharWidth > 0 && std::isfinite(averageCharWidth))
-        m_factor = averageCharWidth / DESIGN_CHAR_WIDTH;
+        return averageCharWidth / CColumnWidthScaler::DESIGN_CHAR_WIDTH;
+    return 1.0;
+}
+
+int CeilToInt(double value) {
+    constexpr double largest = std::numeric_limits<int>::max();
+    if (!(value < largest))
+        return std::numeric_limits<int>::max();
+    return value < 0 ? 0 : static_cast<int>(std::ceil(value));
+}
+
+} // namespace
+
+CColumnWidthScaler::CColumnWidthScaler(double averageCharWidth)
+    : m_factor(FactorOf(averageCharWidth)) {}
+
+CColumnWidthScaler::CColumnWidthScaler(TextWidth textWidth, int cellPadding)
+    : m_textWidth(std::move(textWidth)), m_cellPadding(std::max(cellPadding, 0)) {
+    if (!m_textWidth)
+        return;
+    m_factor = FactorOf(m_textWidth(SAMPLE_TEXT) / static_cast<double>(SAMPLE_TEXT.size()));
+    // Digits in a proportional font need not be equally wide, and hexadecimal letters
+    // rarely are.
+    double widest = -1;
+    for (const char digit : SAMPLE_TEXT) {
+        const double width = m_textWidth(std::string_view(&digit, 1));
+        if (width > widest) {
+            widest = width;
+            m_widestHexDigit = digit;
+            if (digit <= '9')
+                m_widestDigit = digit;
+        }
+    }
 }
 
 int CColumnWidthScaler::Scale(int designWidth) const {
@@ -23,20 +60,29 @@ int CColumnWidthScaler::Scale(int designWidth) const {
     return scaled < 1 ? 1 : static_cast<int>(scaled);
 }
 
-CSettingsStore::ColumnWidths
-CColumnWidthScaler::ScaleAll(const CSettingsStore::ColumnWidths& design) const {
-    CSettingsStore::ColumnWidths scaled{};
-    for (std::size_t column = 0; column < design.size(); ++column)
-        scaled[column] = Scale(design[column]);
-    return scaled;
+int CColumnWidthScaler::NeededWidth(std::string_view sample) const {
+    if (!m_textWidth)
+        return 0;
+    std::string text(sample);
+    for (char& c : text) {
+        if (c == '9')
+            c = m_widestDigit;
+        else if (c == 'F')
+            c = m_widestHexDigit;
+    }
+    const int glyphs = CeilToInt(m_textWidth(text));
+    return glyphs > std::numeric_limits<int>::max() - m_cellPadding
+               ? std::numeric_limits<int>::max()
+               : glyphs + m_cellPadding;
 }
 
-CSettingsStore::ColumnWidths
-CColumnWidthScaler::StartLogWidths(const CSettingsStore::ColumnWidths& settingsTable) const {
-    // Equal to the defaults in every column: nobody set a width, so these are the defaults.
-    if (settingsTable == CSettingsStore::DefaultLogColWidths())
-        return ScaleAll(settingsTable);
-    return settingsTable;
+int CColumnWidthScaler::DefaultWidth(const ColumnSpec& column) const {
+    if (column.fixedWidth || column.width <= 0)
+        return column.width;
+    int width = Scale(column.width);
+    for (const std::string_view sample : column.samples)
+        width = std::max(width, NeededWidth(sample));
+    return width;
 }
 
 } // namespace monitor

@@ -181,6 +181,14 @@ bool CSettingsStore::Exchange(bool save) {
     number(tv, "m_bTViolationBeep", m_bTViolationBeep, 0);
 
     if (save) {
+        ok = WriteWidths(SECTION_LOG_COLUMN_WIDTHS, m_LogColumnWidths) && ok;
+        ok = WriteWidths(SECTION_STAT_COLUMN_WIDTHS, m_StatColumnWidths) && ok;
+    } else {
+        m_LogColumnWidths = ReadWidths(SECTION_LOG_COLUMN_WIDTHS);
+        m_StatColumnWidths = ReadWidths(SECTION_STAT_COLUMN_WIDTHS);
+    }
+
+    if (save) {
         ok = WriteList(SECTION_TCT_FREE, m_TCTFree) && ok;
     } else {
         m_TCTFree = ReadList(SECTION_TCT_FREE);
@@ -244,6 +252,34 @@ bool CSettingsStore::WriteList(std::string_view section, const CStringArray& lis
         if (!removed) {
             break;
         }
+    }
+    return ok;
+}
+
+monitor::CColumnWidthTable CSettingsStore::ReadWidths(std::string_view section) const {
+    monitor::CColumnWidthTable widths;
+    for (const std::string& key : m_ini.GetKeyNames(section)) {
+        const std::string text = ReadText(section, key, "");
+        // Digits only: a width cut from "12px" or "-5" would be a width nobody set.
+        if (text.empty() || text.size() > 9 ||
+            text.find_first_not_of("0123456789") != std::string::npos)
+            continue;
+        widths.Set(key, std::stoi(text));
+    }
+    return widths;
+}
+
+bool CSettingsStore::WriteWidths(std::string_view section,
+                                 const monitor::CColumnWidthTable& widths) {
+    bool ok = true;
+    for (const std::string& key : m_ini.GetKeyNames(section)) {
+        if (!widths.Find(key)) {
+            while (m_ini.DeleteKey(section, key)) {
+            }
+        }
+    }
+    for (const auto& [key, width] : widths.All()) {
+        ok = WriteInt(section, key, width) && ok;
     }
     return ok;
 }

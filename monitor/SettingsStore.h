@@ -1,6 +1,7 @@
 #pragma once
 
 #include "inifile/IniFile.h"
+#include "monitor/ColumnWidthTable.h"
 
 #include "linkwell/Types.h"
 
@@ -13,8 +14,9 @@
 // plain public members that the rest of the program reads and changes directly (no change
 // notification); LoadAll() fills them once at start, SaveAll() writes them back once at the
 // end. Keys are named after the members; flags (m_b) and integers (m_i) are stored as
-// decimal text, texts (m_s) as they are, LogColWidth as a checksummed hexadecimal block and
-// m_TCTFree as a numbered list in its own section.
+// decimal text, texts (m_s) as they are, LogColWidth as a checksummed hexadecimal block,
+// m_TCTFree as a numbered list in its own section and the column width tables as one
+// "key=pixels" entry per column in their own sections.
 //
 // The process-wide store is created by the first Instance() call and deleted by its owner
 // through DeleteInstance(). Tests construct their own store on a file of their choice.
@@ -31,6 +33,8 @@ public:
     static constexpr const char* SECTION_MODUL = "ModulCom";
     static constexpr const char* SECTION_VIOLATION = "TViolation";
     static constexpr const char* SECTION_TCT_FREE = "m_TCTFree";
+    static constexpr const char* SECTION_LOG_COLUMN_WIDTHS = "LogColumnWidths";
+    static constexpr const char* SECTION_STAT_COLUMN_WIDTHS = "StatColumnWidths";
     static constexpr const char* DEFAULT_TCT_FREE_ENTRY =
         "RD_SYS_SW_VERSION@A55AAB4B0000000000000000004B";
 
@@ -79,6 +83,9 @@ public:
     // longer list, so a removed entry does not come back. An empty entry would end the list
     // when it is read back.
     bool WriteList(std::string_view section, const CStringArray& list);
+    monitor::CColumnWidthTable ReadWidths(std::string_view section) const;
+    // Writes every entry of `widths` and removes the section's other entries.
+    bool WriteWidths(std::string_view section, const monitor::CColumnWidthTable& widths);
 
     // Section "CorvaneView".
     int m_bFileExcel = 1;
@@ -99,6 +106,9 @@ public:
     int m_iMaxStatLineListCtrl = 500;
     int m_iUsedSerialBaudRateIndex = 6;
     int m_bAutoloadPlugins = 1;
+    // The log list's widths by column position as earlier versions kept them (see
+    // monitor::CLogColumnLayout, which reads it when m_LogColumnWidths is empty and writes it
+    // from that table).
     ColumnWidths m_LogColWidth{};
 
     // Section "ModulCom".
@@ -121,6 +131,12 @@ public:
 
     // Section "m_TCTFree": saved frames of the free command editor, "name@HEXBYTES".
     CStringArray m_TCTFree;
+
+    // Sections "LogColumnWidths" and "StatColumnWidths": the widths the user gave the columns
+    // of the log and statistics lists, "<column key>=<pixels>" (see monitor::ColumnSpec); an
+    // entry that is not a width is left out. Saving replaces the section's entries.
+    monitor::CColumnWidthTable m_LogColumnWidths;
+    monitor::CColumnWidthTable m_StatColumnWidths;
 
 private:
     // Walks every key in a fixed order, reading it (with its default) or writing it.

@@ -8,42 +8,57 @@
 namespace monitor {
 
 const std::array<StatListColumn, kStatColumnCount> kStatListColumns{{
-    {"Nr", 25, "Statistic number"},
-    {"Choice Index (calculated from RPS STATUS and CHOICE byte)", 20,
-     "Choice Index (calculated from RPS STATUS and CHOICE byte)"},
-    {"ProdType", 80,
+    {"Nr", 25, "Statistic number", {"9999"}},
+    // Radio telegrams only: a choice index or an ORG, one hexadecimal digit.
+    {"Choice Index (calculated from RPS STATUS and CHOICE byte)",
+     20,
+     "Choice Index (calculated from RPS STATUS and CHOICE byte)",
+     {"0xF"}},
+    {"ProdType",
+     80,
      "Type and name of the telegram calculated from CHOICE INDEX, STATUS BYTE, DATA BYTE. "
-     "Sign # showes that the telegram is repeated"},
-    {"Data (hex)", 80, "Data bytes (0-3)"},
-    {"ID (hex)", 80, "ID bytes (0-3)"},
-    {"Number", 50, "Number of original telegrams"},
-    {"Rep", 50, "Number of repeated telegrams"},
-    {"DifTime [s]", 40,
+     "Sign # showes that the telegram is repeated",
+     {"U2S-WHG40#", "T2S-KBX62#", "1BS-DQS50#", "4BS-SNV7x#", "UNKNOWN"}},
+    {"Data (hex)", 80, "Data bytes (0-3)", {"0xFFFFFFFF"}},
+    {"ID (hex)", 80, "ID bytes (0-3)", {"0xFFFFFFFF"}},
+    {"Number", 50, "Number of original telegrams", {"999999"}},
+    {"Rep", 50, "Number of repeated telegrams", {"999999"}},
+    {"DifTime [s]",
+     40,
      "Time difference between the last two received telegram with the same ID and CHOICE "
-     "INDEX [s]"},
-    {"TLimit[ms]", 50, "Upper time limit for time difference [ms]"},
-    {"TViolation", 50,
+     "INDEX [s]",
+     {"9999.999"}},
+    {"TLimit[ms]", 50, "Upper time limit for time difference [ms]", {"9999999"}},
+    {"TViolation",
+     50,
      "Counter, how many times was the time difference between two telegrams higher than the "
-     "upper time limit"},
-    {"Time", 70, "Time"},
+     "upper time limit",
+     {"99999"}},
+    {"Time", 70, "Time", {"99:99:99.999"}},
     // As wide as the log list's "Date" column, which shows the same ten characters.
-    {"Date", 50, "Date"},
-    {"Max Sub", 25, "ZPK: Maximum sub telegrams"},
-    {"Min Sub", 25, "ZPK: Minimum sub telegrams"},
-    {"Average Sub", 40, "ZPK: Mean value of the sub telegrams count"},
-    {"MeanTimeDif [s]", 50,
+    {"Date", 50, "Date", {"99.99.9999"}},
+    {"Max Sub", 25, "ZPK: Maximum sub telegrams", {"99"}},
+    {"Min Sub", 25, "ZPK: Minimum sub telegrams", {"99"}},
+    {"Average Sub", 40, "ZPK: Mean value of the sub telegrams count", {"99.99"}},
+    {"MeanTimeDif [s]",
+     50,
      "Mean of the time differences between the last received telegram with the same ID and "
-     "CHOICE INDEX [s]"},
-    {"Deviation", 50,
+     "CHOICE INDEX [s]",
+     {"9999.99", "-1.00"}},
+    {"Deviation",
+     50,
      "Standard Deviation of the receiving time differences between the telegrams with the "
-     "same ID and CHOICE INDEX"},
-    {"Status (hex)", 37, "Status byte (RESERVED|RP_COUNTER)"},
-    {"Flag overflow", 50,
+     "same ID and CHOICE INDEX",
+     {"9999.99", "-1.00"}},
+    {"Status (hex)", 37, "Status byte (RESERVED|RP_COUNTER)", {"0xFF"}},
+    {"Flag overflow",
+     50,
      "Indicates a statistical overflow. Each bit represents an overflow value From right to "
      "left:\n\n1bit: Overflow in the number of original telegrams\n2bit: Overflow in the "
      "number of repeated telegrams\n3bit: Overflow in the sum of time differences\n4bit: "
      "Overflow in the sum^2 time differences for deviance calc\n5bit: Overflow in the total "
-     "number of correctly received telegrams"},
+     "number of correctly received telegrams",
+     {"00000", "11111"}},
 }};
 
 int StatColumnWidth(int column, bool withSubtelegrams) {
@@ -56,6 +71,17 @@ int StatColumnWidth(int column, bool withSubtelegrams) {
     default:
         return column >= 0 && column < kStatColumnCount ? kStatListColumns[column].width : 0;
     }
+}
+
+ColumnSpec StatColumnSpec(int column, bool withSubtelegrams) {
+    if (column < 0 || column >= kStatColumnCount)
+        return {};
+    const StatListColumn& list = kStatListColumns[static_cast<std::size_t>(column)];
+    return ColumnSpec{list.title, StatColumnWidth(column, withSubtelegrams), false, list.samples};
+}
+
+ColumnSpec StatReceiversColumnSpec() {
+    return ColumnSpec{"Heard by", 120, false, {"floor-1 (99), floor-2 (99)"}};
 }
 
 namespace {

@@ -4,6 +4,7 @@
 // The front end mirrors what Update reports; a line keeps its index until the list is
 // emptied, and the line of an entry is found in constant time.
 
+#include "monitor/ColumnSpec.h"
 #include "monitor/MonitorDialogs.h"
 #include "monitor/ProductStatistics.h"
 #include "monitor/StatEntry.h"
@@ -45,6 +46,8 @@ struct StatListColumn {
     const char* title;
     int width; // for the subtelegram columns see StatColumnWidth
     const char* toolTip;
+    // The widest texts the column normally shows (see ColumnSpec::samples).
+    std::vector<std::string_view> samples;
 };
 
 extern const std::array<StatListColumn, kStatColumnCount> kStatListColumns;
@@ -52,6 +55,10 @@ extern const std::array<StatListColumn, kStatColumnCount> kStatListColumns;
 // Column width for the current module type: the three subtelegram columns are shown only
 // for the receiver that reports subtelegrams.
 int StatColumnWidth(int column, bool withSubtelegrams);
+// The column for its width: keyed by its title, the design width of StatColumnWidth.
+ColumnSpec StatColumnSpec(int column, bool withSubtelegrams);
+// The "Heard by" column that a site's statistics get after the last column.
+ColumnSpec StatReceiversColumnSpec();
 
 // Line colours, 0x00BBGGRR.
 inline constexpr DWORD kStatColourOverflow = 0xD8BFD8;

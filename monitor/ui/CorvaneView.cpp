@@ -1,6 +1,7 @@
 #include "monitor/ui/CorvaneView.h"
 
 #include "atspi/AtspiWindows.h"
+#include "monitor/LogColumnLayout.h"
 #include "monitor/ModuleDetector.h"
 #include "monitor/PortText.h"
 #include "monitor/SettingsLocation.h"
@@ -14,6 +15,7 @@
 #include "monitor/ui/MonitorStatusBar.h"
 #include "monitor/ui/PleaseWaitWindow.h"
 #include "monitor/ui/PortComboBox.h"
+#include "monitor/ui/ReportItemDelegate.h"
 #include "monitor/ui/ScheduleDialog.h"
 #include "monitor/ui/SettingsDialog.h"
 #include "monitor/ui/ViolationOptionsDlg.h"
@@ -126,7 +128,7 @@ void CCorvaneView::Shutdown() {
     if (m_bConnected)
         Disconnect();
     m_pollTimer.stop();
-    StoreLogWidths();
+    StoreWidths();
     if (m_logFile.HasFile())
         m_engine->AppendToLog(monitor::CStatisticsReport::BuildStatSummary(
             m_engine->SummaryInput(m_logFile.GetFolder(), m_logFile.GetFileName())));
@@ -322,7 +324,7 @@ void CCorvaneView::BuildForm() {
         ApplyModuleTypeWidths();
     });
     connect(restore, &QPushButton::clicked, this, [this] {
-        m_settings.m_LogColWidth = WidthScaler().ScaleAll(CSettingsStore::DefaultLogColWidths());
+        m_settings.m_LogColumnWidths.Clear();
         ApplyLogWidths();
     });
     connect(m_portCombo, &QComboBox::currentTextChanged, this,
@@ -331,21 +333,33 @@ void CCorvaneView::BuildForm() {
             [this](const QString& text) { SelectModuleType(text); });
 }
 
-monitor::CColumnWidthScaler CCorvaneView::WidthScaler() const {
-    const QString sample = QString::fromLatin1(monitor::CColumnWidthScaler::SAMPLE_TEXT.data(),
-                                               monitor::CColumnWidthScaler::SAMPLE_TEXT.size());
-    return monitor::CColumnWidthScaler(QFontMetricsF(m_logView->font()).horizontalAdvance(sample) /
-                                       static_cast<double>(sample.size()));
+monitor::CColumnWidthScaler CCorvaneView::WidthScaler(const CLogListView& list) {
+    const QFontMetricsF metrics(list.font());
+    return monitor::CColumnWidthScaler(
+        [metrics](std::string_view text) {
+            return metrics.horizontalAdvance(
+                QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size())));
+        },
+        2 * CReportItemDelegate::TextMargin(&list) + 1);
 }
 
 void CCorvaneView::SetupLists() {
-    m_settings.m_LogColWidth = WidthScaler().StartLogWidths(m_settings.m_LogColWidth);
+    const monitor::CColumnWidthScaler logScaler = WidthScaler(*m_logView);
+    monitor::CLogColumnLayout::AdoptBlock(m_settings, logScaler);
     m_logView->setModel(&m_logList.Model());
     m_logView->SetAutoscroll(false);
     connect(m_logView, &CLogListView::ColumnWidthChanged, this, [this](int column, int width) {
-        if (column >= 0 && column < static_cast<int>(CSettingsStore::LOG_COL_COUNT))
-            m_settings.m_LogColWidth[static_cast<std::size_t>(column)] = width;
+        m_settings.m_LogColumnWidths.Take(m_logList.Column(column).key, width,
+                                          LogDefaultWidth(WidthScaler(*m_logView), column));
     });
+    // Plug-in and receiver columns: connected after the header's own handling, so that the
+    // new sections exist here.
+    connect(&m_logList.Model(), &QAbstractItemModel::columnsInserted, this,
+            [this](const QModelIndex&, int first, int last) {
+                const monitor::CColumnWidthScaler scaler = WidthScaler(*m_logView);
+                for (int column = first; column <= last; ++column)
+                    m_logView->SetColumnWidth(column, LogWidth(scaler, column));
+            });
     connect(m_logView, &CLogListView::ContextMenuRequested, this, &CCorvaneView::OnLogContextMenu);
 
     for (const monitor::StatListColumn& column : monitor::kStatListColumns)
@@ -355,9 +369,20 @@ void CCorvaneView::SetupLists() {
     m_statModel.SetLineLimit(m_engine->StatLines().LineLimit());
     m_statView->setModel(&m_statModel);
     m_statView->SetAutoscroll(false);
-    const monitor::CColumnWidthScaler scaler = WidthScaler();
+    connect(m_statView, &CLogListView::ColumnWidthChanged, this, [this](int column, int width) {
+        const monitor::ColumnSpec spec = StatColumn(column);
+        m_settings.m_StatColumnWidths.Take(spec.key, width,
+                                           WidthScaler(*m_statView).DefaultWidth(spec));
+    });
+    connect(&m_statModel, &QAbstractItemModel::columnsInserted, this,
+            [this](const QModelIndex&, int first, int last) {
+                const monitor::CColumnWidthScaler scaler = WidthScaler(*m_statView);
+                for (int column = first; column <= last; ++column)
+                    m_statView->SetColumnWidth(column, StatWidth(scaler, column));
+            });
+    const monitor::CColumnWidthScaler statScaler = WidthScaler(*m_statView);
     for (int column = 0; column < monitor::kStatColumnCount; ++column)
-        m_statView->SetColumnWidth(column, scaler.Scale(monitor::StatColumnWidth(column, false)));
+        m_statView->SetColumnWidth(column, StatWidth(statScaler, column));
     connect(m_statView, &CLogListView::EditEnded, this, &CCorvaneView::OnStatEditEnded);
     // "Save Stat File As" is offered only with statistics lines.
     const auto statLinesChanged = [this] {
@@ -371,33 +396,69 @@ void CCorvaneView::SetupLists() {
     ApplyLogWidths();
 }
 
+int CCorvaneView::LogDefaultWidth(const monitor::CColumnWidthScaler& scaler, int column) const {
+    monitor::ColumnSpec spec = m_logList.Column(column);
+    // A column the module type sizes has that width as its default.
+    for (const auto& [sized, width] :
+         m_logList.ModuleTypeWidths(CurrentModuleType().ReportsSubtelegrams()))
+        if (sized == column)
+            spec.width = width;
+    return scaler.DefaultWidth(spec);
+}
+
+int CCorvaneView::LogWidth(const monitor::CColumnWidthScaler& scaler, int column) const {
+    return m_settings.m_LogColumnWidths.WidthOr(m_logList.Column(column).key,
+                                                LogDefaultWidth(scaler, column));
+}
+
+monitor::ColumnSpec CCorvaneView::StatColumn(int column) const {
+    // The only column after the fixed ones is the receivers' of a site.
+    if (column >= monitor::kStatColumnCount)
+        return monitor::StatReceiversColumnSpec();
+    return monitor::StatColumnSpec(column, CurrentModuleType().ReportsSubtelegrams());
+}
+
+int CCorvaneView::StatWidth(const monitor::CColumnWidthScaler& scaler, int column) const {
+    const monitor::ColumnSpec spec = StatColumn(column);
+    return m_settings.m_StatColumnWidths.WidthOr(spec.key, scaler.DefaultWidth(spec));
+}
+
 void CCorvaneView::ApplyLogWidths() {
-    const int beyondTable = WidthScaler().Scale(40);
-    for (int column = 0; column <= m_logList.LastColumn(); ++column) {
-        const int width = column < static_cast<int>(CSettingsStore::LOG_COL_COUNT)
-                              ? m_settings.m_LogColWidth[static_cast<std::size_t>(column)]
-                              : beyondTable;
-        m_logView->SetColumnWidth(column, width);
-    }
+    const monitor::CColumnWidthScaler scaler = WidthScaler(*m_logView);
+    for (int column = 0; column <= m_logList.LastColumn(); ++column)
+        m_logView->SetColumnWidth(column, LogWidth(scaler, column));
     ApplyModuleTypeWidths();
 }
 
 void CCorvaneView::ApplyModuleTypeWidths() {
-    const monitor::CColumnWidthScaler scaler = WidthScaler();
+    const monitor::CColumnWidthScaler logScaler = WidthScaler(*m_logView);
     const bool sub = CurrentModuleType().ReportsSubtelegrams();
-    for (const auto& [column, width] : m_logList.ModuleTypeWidths(sub))
-        m_logView->SetColumnWidth(column, scaler.Scale(width));
+    for (const auto& [column, width] : m_logList.ModuleTypeWidths(sub)) {
+        monitor::ColumnSpec spec = m_logList.Column(column);
+        spec.width = width;
+        m_logView->SetColumnWidth(column, logScaler.DefaultWidth(spec));
+    }
+    const monitor::CColumnWidthScaler statScaler = WidthScaler(*m_statView);
     for (int column = monitor::STAT_COL_MAXSUB; column <= monitor::STAT_COL_AVGSUB; ++column)
-        m_statView->SetColumnWidth(column, scaler.Scale(monitor::StatColumnWidth(column, sub)));
+        m_statView->SetColumnWidth(column,
+                                   statScaler.DefaultWidth(monitor::StatColumnSpec(column, sub)));
 }
 
-void CCorvaneView::StoreLogWidths() {
+void CCorvaneView::StoreWidths() {
     // Whatever set them (dragging, "Autofit", "Restore", the module type, hiding), the
     // widths the columns have are the ones to come back next time.
-    const int last =
-        std::min(m_logList.LastColumn(), static_cast<int>(CSettingsStore::LOG_COL_COUNT) - 1);
-    for (int column = 0; column <= last; ++column)
-        m_settings.m_LogColWidth[static_cast<std::size_t>(column)] = m_logView->ColumnWidth(column);
+    const monitor::CColumnWidthScaler logScaler = WidthScaler(*m_logView);
+    for (int column = 0; column <= m_logList.LastColumn(); ++column)
+        m_settings.m_LogColumnWidths.Take(m_logList.Column(column).key,
+                                          m_logView->ColumnWidth(column),
+                                          LogDefaultWidth(logScaler, column));
+    monitor::CLogColumnLayout::UpdateBlock(m_settings);
+    const monitor::CColumnWidthScaler statScaler = WidthScaler(*m_statView);
+    for (int column = 0; column < m_statModel.ColumnCount(); ++column) {
+        const monitor::ColumnSpec spec = StatColumn(column);
+        m_settings.m_StatColumnWidths.Take(spec.key, m_statView->ColumnWidth(column),
+                                           statScaler.DefaultWidth(spec));
+    }
 }
 
 void CCorvaneView::SelectModuleType(const QString& name) {
@@ -679,9 +740,8 @@ int CCorvaneView::AddLogLine(const std::vector<std::string>& texts, DWORD colour
 }
 
 int CCorvaneView::AddLogColumn(const std::string& heading, const std::string& toolTip, int width) {
-    const int column = m_logList.AddLogColumn(heading, toolTip);
-    m_logView->SetColumnWidth(column, width);
-    return column;
+    // Sized when the model announces it.
+    return m_logList.AddLogColumn(heading, toolTip, width);
 }
 
 void CCorvaneView::AddInfoLine(const std::string& text) {

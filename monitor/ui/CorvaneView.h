@@ -123,9 +123,9 @@ public:
     const monitor::ModuleType& CurrentModuleType() const { return m_engine->CurrentModuleType(); }
     bool IsNewLogFilePending() const { return m_engine->NeedsNewLogFile(); }
     // At the end of the program: disconnects when connected, copies the widths of the log
-    // list's columns into the settings' width table (saved with the settings afterwards) and,
-    // when a log file exists, appends the statistics summary to it. Idempotent; the
-    // destructor calls it too.
+    // and statistics lists' columns into the settings' width tables (saved with the settings
+    // afterwards) and, when a log file exists, appends the statistics summary to it.
+    // Idempotent; the destructor calls it too.
     void Shutdown();
 
     // --- Ports and module detection ---------------------------------------------------------
@@ -270,12 +270,19 @@ private:
     void AddControl(int id, QWidget* widget);
     void SetControlEnabled(int id, bool enabled);
     void SetupLists();
-    // Default widths for the lists' font (the width table at start and on "Restore", the
-    // statistics list, the module-type widths).
-    monitor::CColumnWidthScaler WidthScaler() const;
+    // Default widths in the list's font (at start, on "Restore", for the module type and for
+    // columns inserted later).
+    static monitor::CColumnWidthScaler WidthScaler(const CLogListView& list);
+    // A log column's default (the module type's width for the columns it sizes) and the
+    // width it gets: the one the user set, kept in the settings by column key, else the default.
+    int LogDefaultWidth(const monitor::CColumnWidthScaler& scaler, int column) const;
+    int LogWidth(const monitor::CColumnWidthScaler& scaler, int column) const;
+    monitor::ColumnSpec StatColumn(int column) const;
+    int StatWidth(const monitor::CColumnWidthScaler& scaler, int column) const;
     void ApplyLogWidths();
     void ApplyModuleTypeWidths();
-    void StoreLogWidths();
+    // The widths both lists have now go into the settings' width tables.
+    void StoreWidths();
     void SelectModuleType(const QString& name);
     // Refills the combo from the port table and selects `index` (nothing: keeps the edit
     // text). `notify`: the selection counts as the user's (stored in m_sComPortNum).

@@ -1,5 +1,7 @@
 #include "monitor/ui/LogList.h"
 
+#include "monitor/LogColumnLayout.h"
+
 #include <algorithm>
 
 namespace {
@@ -18,6 +20,8 @@ CLogList::CLogList(int lineLimit) {
         m_model.InsertColumn(-1, QStringLiteral("B-%1").arg(byte),
                              QStringLiteral("Raw frame byte %1").arg(byte));
     m_model.SetLineLimit(lineLimit);
+    for (int column = 0; column < monitor::CLogColumnLayout::BASE_COLUMNS; ++column)
+        m_columns.push_back(monitor::CLogColumnLayout::Base(column));
 }
 
 CLogListModel::SNewLine CLogList::MakeLine(const monitor::LogRow& row,
@@ -68,20 +72,34 @@ int CLogList::AddLogLine(const std::vector<std::string>& texts, DWORD colour,
     return n;
 }
 
-int CLogList::AddLogColumn(const std::string& heading, const std::string& toolTip) {
+int CLogList::AddLogColumn(const std::string& heading, const std::string& toolTip, int width) {
+    return InsertBeforeBytes(monitor::CLogColumnLayout::Plugin(heading, width), heading, toolTip);
+}
+
+int CLogList::ShowReceiverColumn() {
+    if (m_receiverColumn < 0)
+        m_receiverColumn = InsertBeforeBytes(monitor::CLogColumnLayout::Receiver(), "Receiver",
+                                             "The receiver of the site that heard the telegram");
+    return m_receiverColumn;
+}
+
+int CLogList::InsertBeforeBytes(monitor::ColumnSpec spec, const std::string& heading,
+                                const std::string& toolTip) {
     const int column = m_firstByteColumn;
     ++m_firstByteColumn;
     ++m_lastColumn;
+    // Known before the model announces the column, so that the view can size it then.
+    m_columns.insert(m_columns.begin() + column, std::move(spec));
     m_model.InsertColumn(column, FromStd(heading), FromStd(toolTip), Qt::AlignCenter);
     m_model.SetColumnEditable(column, false);
     return column;
 }
 
-int CLogList::ShowReceiverColumn() {
-    if (m_receiverColumn < 0)
-        m_receiverColumn =
-            AddLogColumn("Receiver", "The receiver of the site that heard the telegram");
-    return m_receiverColumn;
+const monitor::ColumnSpec& CLogList::Column(int column) const {
+    static const monitor::ColumnSpec none;
+    if (column < 0 || static_cast<std::size_t>(column) >= m_columns.size())
+        return none;
+    return m_columns[static_cast<std::size_t>(column)];
 }
 
 void CLogList::ClearLines() {

@@ -2,6 +2,7 @@
 
 #include "monitor/ui/LogListModel.h"
 
+#include "monitor/ColumnSpec.h"
 #include "monitor/LogRow.h"
 
 #include "linkwell/Types.h"
@@ -16,7 +17,7 @@
 // columns inserted before the raw-byte columns, 32 raw-byte columns), the placing of the
 // monitor's rows and of the plug-ins' lines in those columns, and the texts the list's context
 // menu copies. What a line says, its number and its colour are decided by the monitor engine;
-// widths belong to the view.
+// the widths are the view's, which finds here what each column is (Column).
 //
 // Threads: the user-interface thread (the model is a QObject of that thread).
 class CLogList {
@@ -69,14 +70,18 @@ public:
     // number of texts. Returns n; 0 (and no line) without texts.
     int AddLogLine(const std::vector<std::string>& texts, DWORD colour, const std::string& number);
     // Inserts a centred, not editable plug-in column before the raw-byte columns; the
-    // raw-byte columns move one place to the right. Returns the new column's index.
-    int AddLogColumn(const std::string& heading, const std::string& toolTip);
+    // raw-byte columns move one place to the right. `width`: the plug-in's width for it, in
+    // pixels (its default). Returns the new column's index.
+    int AddLogColumn(const std::string& heading, const std::string& toolTip, int width = 0);
     // The receiver column for the telegrams of a site's receivers (LogRow::receiver):
     // inserted once before the raw-byte columns, as a plug-in column is; later calls change
     // nothing. Lines made before keep an empty cell there. Returns the column's index.
     int ShowReceiverColumn();
     // Index of the receiver column, or -1 while it is not shown.
     int ReceiverColumn() const { return m_receiverColumn; }
+    // What the column at `column` is, for its width (see monitor::CLogColumnLayout); an
+    // empty spec outside the list.
+    const monitor::ColumnSpec& Column(int column) const;
 
     // Removes every line.
     void ClearLines();
@@ -96,9 +101,12 @@ public:
 
 private:
     std::vector<QString> RawCells(int line) const;
+    int InsertBeforeBytes(monitor::ColumnSpec spec, const std::string& heading,
+                          const std::string& toolTip);
 
     CLogListModel m_model;
     int m_firstByteColumn = NAMED_COLUMNS;
     int m_lastColumn = NAMED_COLUMNS + RAW_COLUMNS - 1;
     int m_receiverColumn = -1;
+    std::vector<monitor::ColumnSpec> m_columns; // by column index
 };

@@ -185,6 +185,14 @@ TEST(IniFileWrite, DeleteKeyRemovesOnlyThatLine) {
     EXPECT_EQ(ini.ToText(), "[S]\nb=2\n");
 }
 
+TEST(IniFileRead, KeyNamesOfASectionAsTheyAreRead) {
+    CIniFile ini;
+    ini.FromText("[A]\nx=0\n[S]\n; note\n B =1\nc=2\nb=3\nloose line\n[s]\nd=4\n[T]\ne=5\n");
+    // The first [S] only, as every read does; "b" is read from its first entry.
+    EXPECT_EQ(ini.GetKeyNames("s"), (std::vector<std::string>{"B", "c"}));
+    EXPECT_TRUE(ini.GetKeyNames("missing").empty());
+}
+
 TEST(IniFileStruct, EncodesBytesAndChecksumInUpperCaseHex) {
     const std::uint8_t bytes[] = {0x01, 0xAB, 0xFF};
     // 0x01 + 0xAB + 0xFF = 0x1AB, so the checksum byte is 0xAB.

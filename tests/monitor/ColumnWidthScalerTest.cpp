@@ -4,6 +4,7 @@
 
 #include <cmath>
 #include <limits>
+#include <map>
 
 using monitor::CColumnWidthScaler;
 
@@ -56,22 +57,46 @@ TEST(ColumnWidthScaler, FactorIsTheRatioOfTheAverageCharacterWidths) {
 
 namespace {
 
-TEST(ColumnWidthScaler, StoredLogWidthsStayAndTheDefaultsAreScaled) {
-    const CColumnWidthScaler scaler(2 * kDesign);
-    const CSettingsStore::ColumnWidths& defaults = CSettingsStore::DefaultLogColWidths();
+// A font for the measuring scaler: every character 4 pixels wide except those given.
+CColumnWidthScaler::TextWidth FakeFont(std::map<char, double> widths) {
+    return [widths](std::string_view text) {
+        double sum = 0;
+        for (const char c : text) {
+            const auto it = widths.find(c);
+            sum += it != widths.end() ? it->second : 4.0;
+        }
+        return sum;
+    };
+}
 
-    const CSettingsStore::ColumnWidths fromDefaults = scaler.StartLogWidths(defaults);
-    for (std::size_t column = 0; column < defaults.size(); ++column)
-        EXPECT_EQ(fromDefaults[column], 2 * defaults[column]) << "column " << column;
+TEST(ColumnWidthScaler, MeasuresTheFontsAverageOverTheSampleText) {
+    // 16 characters of 4 pixels, but "D" is 20: an average of 5.
+    const CColumnWidthScaler scaler(FakeFont({{'D', 20}}), 7);
+    EXPECT_DOUBLE_EQ(scaler.Factor(), 5 / kDesign);
+    EXPECT_DOUBLE_EQ(CColumnWidthScaler(CColumnWidthScaler::TextWidth(), 7).Factor(), 1.0);
+}
 
-    // One width the user set makes the table the user's: every width stays, also those
-    // that still hold their default.
-    CSettingsStore::ColumnWidths stored = defaults;
-    stored[8] = 91;
-    EXPECT_EQ(scaler.StartLogWidths(stored), stored);
-    stored = defaults;
-    stored[12] = 0; // a hidden column
-    EXPECT_EQ(scaler.StartLogWidths(stored), stored);
+TEST(ColumnWidthScaler, SamplesAreMeasuredWithTheWidestDigits) {
+    const CColumnWidthScaler scaler(FakeFont({{'7', 6}, {'B', 9}, {'-', 2.5}}), 7);
+    // '9' is the widest decimal digit (7: 6 pixels), 'F' the widest hexadecimal one (B: 9).
+    EXPECT_EQ(scaler.NeededWidth("99"), 12 + 7);
+    EXPECT_EQ(scaler.NeededWidth("0xFF"), 4 + 4 + 18 + 7);
+    // Other characters as they are, the sum rounded up.
+    EXPECT_EQ(scaler.NeededWidth("-1.000"), 23 + 7);
+    EXPECT_EQ(scaler.NeededWidth(""), 7);
+    EXPECT_EQ(CColumnWidthScaler(kDesign).NeededWidth("99"), 0) << "nothing to measure with";
+}
+
+TEST(ColumnWidthScaler, DefaultWidthIsTheScaledWidthWidenedToEverySample) {
+    const CColumnWidthScaler scaler(FakeFont({}), 5); // factor 4 / 3.75
+    const monitor::ColumnSpec wide{"Time", 60, false, {"99:99"}};
+    EXPECT_EQ(scaler.DefaultWidth(wide), 64) << "the scaled width holds the sample";
+    const monitor::ColumnSpec narrow{"Deviation", 20, false, {"9999.999", "-1.000"}};
+    EXPECT_EQ(scaler.DefaultWidth(narrow), 8 * 4 + 5);
+    const monitor::ColumnSpec hidden{"NumOfSubTel", 0, false, {"999"}};
+    EXPECT_EQ(scaler.DefaultWidth(hidden), 0);
+    const monitor::ColumnSpec plugin{"Plugin:Temp", 66, true, {"99999999999999999"}};
+    EXPECT_EQ(scaler.DefaultWidth(plugin), 66) << "a plug-in's width is its own";
 }
 
 } // namespace

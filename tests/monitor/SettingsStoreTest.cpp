@@ -62,6 +62,13 @@ std::vector<std::string> AllValues(const CSettingsStore& s) {
         list << '<' << e << '>';
     }
     add("m_TCTFree", list.str());
+    for (const auto* table : {&s.m_LogColumnWidths, &s.m_StatColumnWidths}) {
+        std::ostringstream entries;
+        for (const auto& [key, width] : table->All()) {
+            entries << '<' << key << '=' << width << '>';
+        }
+        add(table == &s.m_LogColumnWidths ? "LogColumnWidths" : "StatColumnWidths", entries.str());
+    }
     return v;
 }
 
@@ -119,6 +126,8 @@ TEST_F(SettingsStoreTest, FreshStartGivesEveryDefault) {
         "m_bTViolationSendClickMessage=0",
         "m_bTViolationBeep=0",
         "m_TCTFree=<RD_SYS_SW_VERSION@A55AAB4B0000000000000000004B>",
+        "LogColumnWidths=",
+        "StatColumnWidths=",
     };
     EXPECT_EQ(AllValues(store), expected);
     EXPECT_EQ(AllValues(CSettingsStore(path, base)), expected) << "before any load";
@@ -181,6 +190,11 @@ TEST_F(SettingsStoreTest, EveryKeySurvivesASaveAndLoad) {
     store.m_bTViolationSendClickMessage = 1;
     store.m_bTViolationBeep = 1;
     store.m_TCTFree = {"A@A55AAB4B0000000000000000004B", "B@A55A", "C@00"};
+    store.m_LogColumnWidths.Set("Deviation", 71);
+    store.m_LogColumnWidths.Set("B-0", 0);
+    store.m_LogColumnWidths.Set(monitor::CColumnWidthTable::PluginKey("T = %\t "), 66);
+    store.m_StatColumnWidths.Set("Choice Index (calculated from RPS STATUS and CHOICE byte)",
+                                 monitor::CColumnWidthTable::MAX_WIDTH);
     const std::vector<std::string> changed = AllValues(store);
     ASSERT_EQ(changed.size(), defaults.size());
     for (std::size_t i = 0; i < changed.size(); ++i) {
@@ -229,6 +243,46 @@ TEST_F(SettingsStoreTest, DamagedColumnBlockGivesDefaultWidths) {
         reread.LoadAll();
         EXPECT_EQ(reread.m_LogColWidth, CSettingsStore::DefaultLogColWidths()) << block;
     }
+}
+
+TEST_F(SettingsStoreTest, ColumnWidthEntriesThatAreNoWidthsAreLeftOut) {
+    WriteFile(path, "[LogColumnWidths]\n"
+                    "Time=61\n"
+                    "date = 0070 \n"
+                    "Data (hex)=12px\n"
+                    "ID (hex)=-5\n"
+                    "Status (hex)=\n"
+                    "B-3=99999999999\n"
+                    "B-4=100001\n"
+                    "TIME=5\n"
+                    "[StatColumnWidths]\n"
+                    "Heard by=150\n");
+    CSettingsStore store(path, base);
+    ASSERT_EQ(store.LoadAll(), CIniFile::LoadStatus::Ok);
+    monitor::CColumnWidthTable log;
+    log.Set("Time", 61); // the first entry of a key is the one read
+    log.Set("Date", 70);
+    EXPECT_EQ(store.m_LogColumnWidths, log);
+    EXPECT_EQ(store.m_StatColumnWidths.Find("HEARD BY"), 150);
+}
+
+TEST_F(SettingsStoreTest, SavingReplacesTheWidthEntries) {
+    WriteFile(path, "[LogColumnWidths]\n"
+                    "; widths by column\n"
+                    "Time=61\n"
+                    "Plugin:Temp=80\n"
+                    "Date=junk\n");
+    CSettingsStore store(path, base);
+    ASSERT_EQ(store.LoadAll(), CIniFile::LoadStatus::Ok);
+    store.m_LogColumnWidths.Remove("Time");
+    store.m_LogColumnWidths.Set("B-0", 33);
+    ASSERT_TRUE(store.SaveAll()) << store.GetLastError();
+    // Comments stay; the entries are the table's.
+    const std::string section = "[LogColumnWidths]\n"
+                                "; widths by column\n"
+                                "Plugin:Temp=80\n"
+                                "B-0=33\n\n";
+    EXPECT_EQ(ReadFile(path).substr(0, section.size()), section);
 }
 
 TEST_F(SettingsStoreTest, DamagedFilesGiveDefaults) {

@@ -191,7 +191,7 @@ private slots:
         QCOMPARE(m_view->StatModel().ColumnCount(), 19);
         QCOMPARE(m_view->FilterModel().ColumnCount(), 5);
         QCOMPARE(m_view->LogList().Model().ColumnCount(), 45);
-        QCOMPARE(m_view->LogView().ColumnWidth(3), m_settings->m_LogColWidth[3]);
+        QVERIFY(m_view->LogView().ColumnWidth(3) > 0);
         QCOMPARE(m_view->LogView().ColumnWidth(7), 0); // NumOfSubTel only for the ZPK receiver
         QVERIFY(Control<QCheckBox>(CCorvaneView::IDC_LOG_CSV)->isChecked());
         QVERIFY(!Control<QCheckBox>(CCorvaneView::IDC_LOG_RAW_BYTES)->isChecked());
@@ -410,17 +410,18 @@ private slots:
 
     void pluginColumnsGetTheirWidthAndRestoreResetsWidths() {
         const int productWidth = m_view->LogView().ColumnWidth(3);
-        QCOMPARE(m_settings->m_LogColWidth[3], productWidth);
+        QVERIFY(!m_settings->m_LogColumnWidths.Find("ProdType"));
         QCOMPARE(m_view->AddLogColumn("Temp", "Temperature", 66), 13);
         QCOMPARE(m_view->LogView().ColumnWidth(13), 66);
         QCOMPARE(m_view->AddLogLine({"", "a", "b"}, 0), 3);
         QCOMPARE(Lines(), 1);
 
         m_view->LogView().SetColumnWidth(3, 200);
-        m_settings->m_LogColWidth[3] = 200;
+        m_settings->m_LogColumnWidths.Set("ProdType", 200);
         QTest::mouseClick(Control<QPushButton>(CCorvaneView::IDC_RESTORE), Qt::LeftButton);
-        QCOMPARE(m_settings->m_LogColWidth[3], productWidth);
+        QVERIFY(m_settings->m_LogColumnWidths.Empty());
         QCOMPARE(m_view->LogView().ColumnWidth(3), productWidth);
+        QCOMPARE(m_view->LogView().ColumnWidth(13), 66); // the plug-in's own width
     }
 
     void defaultWidthsShowTheCellTextsInTheListsFont_data() {
@@ -442,7 +443,7 @@ private slots:
             QApplication::setFont(font);
         }
         m_view.reset();
-        m_settings->m_LogColWidth = CSettingsStore::DefaultLogColWidths();
+        m_settings->m_LogColumnWidths.Clear();
         MakeView();
 
         const std::vector<std::pair<int, QString>> logTexts{
@@ -483,14 +484,15 @@ private slots:
     }
 
     void storedWidthsAreUsedAsTheyAre() {
+        const int defaultDate = m_view->LogView().ColumnWidth(CLogList::COL_DATE);
         m_view.reset();
-        CSettingsStore::ColumnWidths stored = CSettingsStore::DefaultLogColWidths();
-        stored[CLogList::COL_TIME] = 61;
-        m_settings->m_LogColWidth = stored;
+        m_settings->m_LogColumnWidths.Set("Time", 61);
+        const monitor::CColumnWidthTable stored = m_settings->m_LogColumnWidths;
         MakeView();
         QCOMPARE(m_view->LogView().ColumnWidth(CLogList::COL_TIME), 61);
-        QCOMPARE(m_view->LogView().ColumnWidth(CLogList::COL_DATE), 50);
-        QCOMPARE(m_settings->m_LogColWidth, stored);
+        // A column without a stored width shows its default.
+        QCOMPARE(m_view->LogView().ColumnWidth(CLogList::COL_DATE), defaultDate);
+        QCOMPARE(m_settings->m_LogColumnWidths, stored);
     }
 
     void autofitWidthsAreSavedAtExitAndComeBack() {

@@ -143,6 +143,24 @@ private slots:
         list.AddLogColumn("P", "");
         QCOMPARE(list.ModuleTypeWidths(true).back(), (std::pair<int, int>{31, 20}));
     }
+
+    // Each column keeps its key wherever inserted columns move it, so its saved width goes
+    // with it.
+    void columnsKeepTheirKeysWhenColumnsAreInserted() {
+        CLogList list;
+        QCOMPARE(list.Column(CLogList::COL_DEVIATION).key, std::string("Deviation"));
+        QCOMPARE(list.Column(13).key, std::string("B-0"));
+        QCOMPARE(list.AddLogColumn("Temp", "Temperature", 66), 13);
+        QCOMPARE(list.ShowReceiverColumn(), 14);
+        QCOMPARE(list.Column(13).key, std::string("Plugin:Temp"));
+        QCOMPARE(list.Column(13).width, 66);
+        QVERIFY(list.Column(13).fixedWidth);
+        QCOMPARE(list.Column(14).key, std::string("Receiver"));
+        QCOMPARE(list.Column(15).key, std::string("B-0"));
+        QCOMPARE(list.Column(list.LastColumn()).key, std::string("B-31"));
+        QCOMPARE(list.Column(list.LastColumn() + 1).key, std::string());
+        QCOMPARE(list.Column(-1).key, std::string());
+    }
 };
 
 QTEST_GUILESS_MAIN(LogListTest)

@@ -1,5 +1,7 @@
 #include "TestBroker.h"
 
+#include "LoopbackPorts.h"
+
 #include <cerrno>
 #include <chrono>
 #include <csignal>
@@ -9,12 +11,9 @@
 #include <sstream>
 #include <thread>
 
-#include <arpa/inet.h>
 #include <fcntl.h>
-#include <netinet/in.h>
 #include <pwd.h>
 #include <spawn.h>
-#include <sys/socket.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -24,31 +23,6 @@ namespace sitetest {
 namespace {
 
 constexpr const char* kBrokerProgram = "/usr/sbin/mosquitto";
-
-int FreePort() {
-    const int fd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
-    sockaddr_in address{};
-    address.sin_family = AF_INET;
-    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    socklen_t size = sizeof address;
-    int port = 0;
-    if (::bind(fd, reinterpret_cast<sockaddr*>(&address), size) == 0 &&
-        ::getsockname(fd, reinterpret_cast<sockaddr*>(&address), &size) == 0)
-        port = ntohs(address.sin_port);
-    ::close(fd);
-    return port;
-}
-
-bool Accepts(int port) {
-    const int fd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
-    sockaddr_in address{};
-    address.sin_family = AF_INET;
-    address.sin_port = htons(static_cast<uint16_t>(port));
-    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    const bool ok = ::connect(fd, reinterpret_cast<sockaddr*>(&address), sizeof address) == 0;
-    ::close(fd);
-    return ok;
-}
 
 pid_t Spawn(const std::vector<std::string>& arguments, const std::string& output) {
     std::vector<char*> argv;
@@ -91,7 +65,7 @@ int RunProgram(const std::vector<std::string>& arguments) {
 TestBroker::TestBroker() : TestBroker(Options()) {}
 
 TestBroker::TestBroker(Options options)
-    : m_options(std::move(options)), m_folder(MakeTempFolder()), m_port(FreePort()) {}
+    : m_options(std::move(options)), m_folder(MakeTempFolder()), m_port(testutil::PickTcpPort()) {}
 
 TestBroker::~TestBroker() {
     Stop();
@@ -144,23 +118,26 @@ bool TestBroker::WriteConfiguration() {
 bool TestBroker::Start() {
     if (m_pid > 0)
         return true;
-    if (m_folder.empty() || m_port == 0 || !WriteConfiguration())
-        return false;
-    m_pid = Spawn({kBrokerProgram, "-c", m_folder + "/mosquitto.conf"}, m_folder + "/output.log");
-    if (m_pid < 0)
-        return false;
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
-    while (std::chrono::steady_clock::now() < deadline) {
-        if (Accepts(m_port))
-            return true;
-        int status = 0;
-        if (::waitpid(m_pid, &status, WNOHANG) == m_pid) {
-            m_pid = -1;
+    // The port is chosen before the broker binds it, so another process may take it first.
+    // The first start then tries other ports; a restart keeps its port (clients reconnect
+    // to it), which lies below the range the kernel hands out, so only a program naming it
+    // could have taken it in the meantime.
+    for (int attempt = 0; attempt < (m_started ? 1 : 5); ++attempt) {
+        if (attempt > 0)
+            m_port = testutil::PickTcpPort();
+        if (m_folder.empty() || m_port == 0 || !WriteConfiguration())
             return false;
+        m_pid =
+            Spawn({kBrokerProgram, "-c", m_folder + "/mosquitto.conf"}, m_folder + "/output.log");
+        if (m_pid < 0)
+            return false;
+        if (testutil::IsListeningOn(m_pid, static_cast<std::uint16_t>(m_port),
+                                    std::chrono::seconds(20))) {
+            m_started = true;
+            return true;
         }
-        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        Stop();
     }
-    Stop();
     return false;
 }
 

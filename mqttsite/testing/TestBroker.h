@@ -1,7 +1,8 @@
 #pragma once
 // A real broker for the tests and benchmarks: mosquitto started on 127.0.0.1 with its own
 // configuration, persistence and log in a temporary folder, on a free port that stays the same
-// across Stop and Start (so that clients reconnect to it).
+// across Stop and Start (so that clients reconnect to it). Port() is known from the
+// construction but may change in the first Start, when another process took it first.
 
 #include <string>
 #include <vector>
@@ -59,6 +60,7 @@ private:
     std::string m_folder;
     int m_port = 0;
     pid_t m_pid = -1;
+    bool m_started = false; // once: later starts keep the port
 };
 
 // Runs a program (argument vector, no shell) to its end; its exit code, -1 when it could not

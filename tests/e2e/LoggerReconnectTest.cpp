@@ -6,6 +6,7 @@
 
 #include "../logger/ReplayLines.h"
 #include "ChildProgram.h"
+#include "LoopbackPorts.h"
 
 #include <gtest/gtest.h>
 
@@ -19,12 +20,9 @@
 #include <thread>
 #include <vector>
 
-#include <arpa/inet.h>
 #include <csignal>
 #include <fcntl.h>
-#include <netinet/in.h>
 #include <stdlib.h>
-#include <sys/socket.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -95,7 +93,10 @@ protected:
     }
 
     // Logs from `port` while the simulator is killed and started again; `extra` as above.
-    void ResumesAcrossAGap(const std::string& port, const std::vector<std::string>& extra);
+    // With `tcp` ("tcp" or "rfc2217") the simulator serves its port on TCP as well, and the
+    // logger opens that instead of `port`.
+    void ResumesAcrossAGap(std::string port, std::vector<std::string> extra,
+                           const std::string& tcp = {});
 
     fs::path LogFile() const {
         for (const auto& entry : fs::directory_iterator(dir))
@@ -120,9 +121,27 @@ protected:
     std::string link;
 };
 
-void LoggerReconnectTest::ResumesAcrossAGap(const std::string& port,
-                                            const std::vector<std::string>& extra) {
-    auto first = StartSimulator("a.txt", extra);
+void LoggerReconnectTest::ResumesAcrossAGap(std::string port, std::vector<std::string> extra,
+                                            const std::string& tcp) {
+    std::unique_ptr<CChild> first;
+    std::uint16_t tcpPort = 0;
+    // A TCP port must be chosen before the simulator binds it, so another process may take
+    // it first: then the simulator fails (or does not listen there), and another is tried.
+    for (int attempt = 0; attempt < 5 && !tcp.empty() && !first; ++attempt) {
+        tcpPort = testutil::PickTcpPort();
+        ASSERT_NE(tcpPort, 0);
+        extra = {"--tcp", std::to_string(tcpPort), "--tcp-protocol", tcp == "tcp" ? "raw" : tcp};
+        port = tcp + "://127.0.0.1:" + std::to_string(tcpPort);
+        first = StartSimulator("a.txt", extra);
+        if (!testutil::IsListeningOn(first->Pid(), tcpPort)) {
+            first->Signal(SIGTERM);
+            first->Wait();
+            first.reset();
+        }
+    }
+    if (tcp.empty())
+        first = StartSimulator("a.txt", extra);
+    ASSERT_TRUE(first) << ReadFile(dir / "sim.out");
     ASSERT_TRUE(fs::exists(link));
     CChild logger({CORVANE_LOGGER, "--port", port, "--text", "--log-dir", dir.string(), "--quiet"},
                   (dir / "logger.out").string());
@@ -148,6 +167,11 @@ void LoggerReconnectTest::ResumesAcrossAGap(const std::string& port,
         << std::chrono::duration_cast<std::chrono::milliseconds>(wall).count() << " ms";
 
     auto second = StartSimulator("b.txt", extra);
+    // The same port again: below the range the kernel hands out, so only a program that
+    // names it could have taken it in the gap.
+    if (tcpPort != 0) {
+        ASSERT_TRUE(testutil::IsListeningOn(second->Pid(), tcpPort)) << ReadFile(dir / "sim.out");
+    }
     ASSERT_TRUE(WaitForEvents(2 * kFrames + 2)) << ReadFile(LogFile());
     logger.Signal(SIGTERM);
     EXPECT_EQ(logger.Wait(), 0) << ReadFile(dir / "logger.out");
@@ -166,21 +190,6 @@ void LoggerReconnectTest::ResumesAcrossAGap(const std::string& port,
     EXPECT_NE(log.find("SUMMARY STATISTICAL RESULT"), std::string::npos);
 }
 
-// A free TCP port on the loopback interface (the simulator's server binds it again).
-int FreeTcpPort() {
-    const int fd = ::socket(AF_INET, SOCK_STREAM, 0);
-    sockaddr_in address{};
-    address.sin_family = AF_INET;
-    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    socklen_t size = sizeof address;
-    int port = 0;
-    if (::bind(fd, reinterpret_cast<sockaddr*>(&address), sizeof address) == 0 &&
-        ::getsockname(fd, reinterpret_cast<sockaddr*>(&address), &size) == 0)
-        port = ntohs(address.sin_port);
-    ::close(fd);
-    return port;
-}
-
 TEST_F(LoggerReconnectTest, ResumesAfterTheSimulatorIsKilledAndStartedAgain) {
     ResumesAcrossAGap(link, {});
 }
@@ -190,11 +199,7 @@ TEST_F(LoggerReconnectTest, ResumesAfterTheSimulatorIsKilledAndStartedAgain) {
 TEST_F(LoggerReconnectTest, ResumesAfterANetworkServerIsKilledAndStartedAgain) {
     for (const char* protocol : {"tcp", "rfc2217"}) {
         SCOPED_TRACE(protocol);
-        const int port = FreeTcpPort();
-        ASSERT_GT(port, 0);
-        ResumesAcrossAGap(std::string(protocol) + "://127.0.0.1:" + std::to_string(port),
-                          {"--tcp", std::to_string(port), "--tcp-protocol",
-                           std::string(protocol) == "tcp" ? "raw" : protocol});
+        ResumesAcrossAGap({}, {}, protocol);
         fs::remove(LogFile());
         if (HasFatalFailure())
             return;
@@ -237,18 +242,26 @@ TEST_F(LoggerReconnectTest, OnATerminalOneStatusLineIsRedrawnInPlace) {
     auto sim = StartSimulator("a.txt");
     CChild logger({CORVANE_LOGGER, "--port", link, "--text", "--log-dir", dir.string()}, terminal);
     ASSERT_TRUE(WaitForEvents(kFrames));
-    std::this_thread::sleep_for(700ms); // one more redraw after the last telegram
-    logger.Signal(SIGTERM);
-    EXPECT_EQ(logger.Wait(), 0);
+    // The terminal shows the status line redrawn for the last telegram before the end.
+    const std::string last = "\rTelegrams: 20  Senders: 1  Errors: 0  RBuf: 0/10000 (0%)\x1b[K";
     std::string output;
     char buffer[4096];
     fcntl(master, F_SETFL, O_NONBLOCK);
-    for (ssize_t n; (n = read(master, buffer, sizeof buffer)) > 0;)
-        output.append(buffer, static_cast<std::size_t>(n));
+    const auto readTerminal = [&] {
+        for (ssize_t n; (n = read(master, buffer, sizeof buffer)) > 0;)
+            output.append(buffer, static_cast<std::size_t>(n));
+    };
+    const auto end = std::chrono::steady_clock::now() + 20s;
+    for (readTerminal(); output.find(last) == std::string::npos; readTerminal()) {
+        if (std::chrono::steady_clock::now() > end)
+            break;
+        std::this_thread::sleep_for(20ms);
+    }
+    logger.Signal(SIGTERM);
+    EXPECT_EQ(logger.Wait(), 0);
+    readTerminal();
     close(master);
-    EXPECT_NE(output.find("\rTelegrams: 20  Senders: 1  Errors: 0  RBuf: 0/10000 (0%)\x1b[K"),
-              std::string::npos)
-        << output;
+    EXPECT_NE(output.find(last), std::string::npos) << output;
     // Erased before the end note, which starts a line of its own.
     EXPECT_NE(output.find("\r\x1b[Kcorvane-logger: ended: 20 telegrams"), std::string::npos)
         << output;

@@ -98,6 +98,21 @@ private:
         return files.size() == 1 ? folder + QLatin1Char('/') + files.front() : QString();
     }
 
+    // True once the log file in `folder` holds the replay's last telegram: its sender
+    // (10036A in the ID column) is heard twice, the second time last. Before the end of the run the
+    // file holds telegram lines only (the statistics come at the end).
+    static bool LastTelegramLogged(const QString& folder) {
+        const QString file = OnlyFile(folder);
+        if (file.isEmpty())
+            return false;
+        const std::string text = ReadFile(file);
+        int heard = 0;
+        for (auto at = text.find("10036A"); at != std::string::npos;
+             at = text.find("10036A", at + 1))
+            ++heard;
+        return heard >= 2;
+    }
+
     QString RunWindow() {
         auto sim = StartSimulator();
         if (!sim)
@@ -114,7 +129,9 @@ private:
                 return {};
             if (!QTest::qWaitFor([&] { return sim->replayFinished(); }, 20000))
                 return {};
-            QTest::qWait(300); // the last frame through the reader and two polls
+            // The last frame through the reader, the engine and into the file.
+            if (!QTest::qWaitFor([&] { return LastTelegramLogged(Path("window")); }, 20000))
+                return {};
             view.Disconnect();
             view.Shutdown();
         }
@@ -133,8 +150,9 @@ private:
                       QStringLiteral("--log-dir"), Path("logger"), QStringLiteral("--quiet")});
         if (!logger.waitForStarted(5000))
             return {};
-        const bool finished = QTest::qWaitFor([&] { return sim->replayFinished(); }, 20000);
-        QTest::qWait(300);
+        const bool finished =
+            QTest::qWaitFor([&] { return sim->replayFinished(); }, 20000) &&
+            QTest::qWaitFor([&] { return LastTelegramLogged(Path("logger")); }, 20000);
         logger.terminate(); // SIGTERM: the logger ends as the window's Disconnect does
         if (!finished || !logger.waitForFinished(10000) ||
             logger.exitStatus() != QProcess::NormalExit || logger.exitCode() != 0)

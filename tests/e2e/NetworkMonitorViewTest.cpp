@@ -3,6 +3,7 @@
 // reports a server that cannot be reached as it reports a missing serial port.
 
 #include "../monitor/ui/PseudoTerminal.h"
+#include "LoopbackPorts.h"
 #include "Ser2netServer.h"
 
 #include "modulesim/ModuleSimulator.h"
@@ -81,8 +82,9 @@ private slots:
     }
 
     void anUnreachableServerShowsTheSystemsText() {
-        const std::uint16_t closed = e2etest::FreeTcpPort();
-        const QString port = QStringLiteral("tcp://127.0.0.1:%1").arg(closed);
+        const testutil::ClosedTcpPort closed;
+        QVERIFY(closed.Port() != 0);
+        const QString port = QStringLiteral("tcp://127.0.0.1:%1").arg(closed.Port());
         m_view->PreselectPort(port);
         QVERIFY(!m_view->Connect());
         QCOMPARE(m_messages->Messages().size(), std::size_t{1});

@@ -4,6 +4,8 @@
 // serial back end, as every program does with the port the user typed.
 
 #include "../seriallink/RecordingTarget.h"
+#include "../seriallink/ThreadBlocked.h"
+#include "LoopbackPorts.h"
 #include "Ser2netServer.h"
 #include "linkwell/Linkwell.h"
 #include "linkwell/SerialDevice.h"
@@ -13,6 +15,7 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <cerrno>
 #include <chrono>
 #include <cstring>
@@ -100,6 +103,19 @@ protected:
             bridge->stop();
         if (ser2net)
             ser2net->stop();
+    }
+
+    // Waits until the server is done with the previous connection: the simulator has seen
+    // its port closed and the server has no connection left, so that it takes the next one.
+    bool serverIdle() const {
+        const auto end = std::chrono::steady_clock::now() + 20s;
+        while (!sim->waitForPeerGone(0ms) || testutil::HasServerConnection(port) ||
+               (bridge && bridge->clientConnected())) {
+            if (std::chrono::steady_clock::now() > end)
+                return false;
+            std::this_thread::sleep_for(10ms);
+        }
+        return true;
     }
 
     std::string portName() const {
@@ -223,7 +239,7 @@ TEST_P(NetworkPort, ReadTimeoutsAreThoseOfTheSerialPort) {
         EXPECT_LT(waited, 1500ms);
         ASSERT_EQ(link.Close(), TRUE);
         // The server hands the port on once the previous connection is gone.
-        std::this_thread::sleep_for(200ms);
+        ASSERT_TRUE(serverIdle());
     }
 }
 
@@ -281,7 +297,7 @@ TEST_P(NetworkPortRfc2217, LineSettingsReachThePseudoTerminal) {
         EXPECT_EQ(link.ReceiveTelegram(&answer), TRUE);
         EXPECT_EQ(answer.m_org, 0x98);
         ASSERT_EQ(link.Close(), TRUE);
-        std::this_thread::sleep_for(200ms);
+        ASSERT_TRUE(serverIdle());
     }
 }
 
@@ -365,7 +381,8 @@ TEST(NetworkPortCommands, ParametersBecomeComPortCommands) {
 // Opening fails with the serial device's codes and the system's texts, a malformed name with
 // what is wrong with it; nothing stays open.
 TEST(NetworkPortErrors, ClearErrorsForBadNamesAndUnreachableServers) {
-    const std::uint16_t closedPort = e2etest::FreeTcpPort();
+    const testutil::ClosedTcpPort closed;
+    const std::uint16_t closedPort = closed.Port();
     ASSERT_NE(closedPort, 0);
     struct Case {
         std::string port;
@@ -438,7 +455,11 @@ TEST(NetworkPortErrors, Rfc2217ToARawServerSaysSo) {
     std::string text;
     link.FormatErrorMsg(code, text);
     EXPECT_EQ(text, "The server does not accept serial port settings (no RFC 2217)");
-    std::this_thread::sleep_for(200ms);
+    // The bridge serves one connection at a time: the next once it has seen this one end.
+    const auto end = std::chrono::steady_clock::now() + 20s;
+    while (bridge.clientConnected() && std::chrono::steady_clock::now() < end)
+        std::this_thread::sleep_for(10ms);
+    ASSERT_FALSE(bridge.clientConnected());
     EXPECT_EQ(link.Open("tcp" + hostPort, nullptr), TRUE);
     EXPECT_EQ(link.IsFuncSupported(FN_SERIAL_SET_DTR), FALSE);
     EXPECT_EQ(link.IsFuncSupported(FN_SERIAL_PURGE), TRUE);
@@ -459,7 +480,9 @@ TEST(NetworkPortErrors, DevicePathAfterANetworkPortOpensTheSerialPort) {
     ASSERT_TRUE(bridge.clientConnected() || sim.waitForPeer(5s));
     EXPECT_EQ(link.Close(), TRUE);
     bridge.stop();
-    std::this_thread::sleep_for(200ms);
+    // The simulator has seen the bridge go; a program opening the port after that is a new
+    // peer (it would otherwise throw away what the next program sends first).
+    ASSERT_TRUE(sim.waitForPeerGone(20s));
     ASSERT_EQ(link.Open(sim.portPath(), nullptr), TRUE) << link.GetError();
     EXPECT_EQ(link.IsFuncSupported(FN_SERIAL_WAIT_CHAR), TRUE);
     EXPECT_EQ(link.Open("/dev/ttyCorvaneNoSuchPort", nullptr), FALSE);
@@ -477,6 +500,8 @@ namespace {
 // purge or Close ends a read that waits.
 class TcpDeviceDirect : public testing::Test {
 protected:
+    static constexpr std::chrono::milliseconds kReadTimeout = 30s;
+
     void SetUp() override {
         modulesim::SimulatorOptions options;
         options.connectSettle = 0ms;
@@ -487,7 +512,7 @@ protected:
                                                         modulesim::TcpBridge::Protocol::Raw, 0);
         ASSERT_TRUE(bridge->start(&error)) << error;
         device.EnumParam(&params);
-        params.SetParam("RD Timeout Constant", DWORD{5000});
+        params.SetParam("RD Timeout Constant", static_cast<DWORD>(kReadTimeout.count()));
         name = "tcp://127.0.0.1:" + std::to_string(bridge->port());
         ASSERT_EQ(device.Open(name, &params), TRUE) << device.GetError();
         ASSERT_TRUE(sim->waitForPeer(5s));
@@ -496,16 +521,25 @@ protected:
     // Starts a Receive that waits for 14 bytes; returns its result and error code.
     std::pair<BOOL, UINT> receiveWhile(const std::function<void()>& action) {
         std::pair<BOOL, UINT> result{TRUE, 0};
+        std::atomic<pid_t> reading{0};
+        std::atomic<bool> done{false};
         std::thread reader([&] {
+            reading = testutil::CurrentThreadId();
             BYTE buffer[14];
             result.first = device.Receive(buffer, sizeof buffer, nullptr);
             result.second = device.GetError();
+            done = true;
         });
-        std::this_thread::sleep_for(200ms);
+        while (reading == 0)
+            std::this_thread::yield();
+        EXPECT_TRUE(testutil::WaitUntilBlocked(reading));
+        EXPECT_FALSE(done) << "the read ended by itself";
         const auto start = std::chrono::steady_clock::now();
         action();
         reader.join();
-        EXPECT_LT(std::chrono::steady_clock::now() - start, 1s) << "the read must end at once";
+        // Far less than the read time-out: the action ended the read, not the time-out.
+        EXPECT_LT(std::chrono::steady_clock::now() - start, kReadTimeout / 2)
+            << "the read must end at once";
         return result;
     }
 

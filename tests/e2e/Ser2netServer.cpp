@@ -1,6 +1,7 @@
 #include "Ser2netServer.h"
 
-#include <arpa/inet.h>
+#include "LoopbackPorts.h"
+
 #include <cerrno>
 #include <chrono>
 #include <csignal>
@@ -11,10 +12,8 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
-#include <netinet/in.h>
+#include <set>
 #include <spawn.h>
-#include <sstream>
-#include <sys/socket.h>
 #include <sys/wait.h>
 #include <thread>
 #include <unistd.h>
@@ -42,40 +41,6 @@ bool WaitForExit(pid_t pid, std::chrono::milliseconds timeout) {
 
 } // namespace
 
-std::uint16_t FreeTcpPort() {
-    const int fd = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
-    sockaddr_in address{};
-    address.sin_family = AF_INET;
-    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    socklen_t size = sizeof address;
-    std::uint16_t port = 0;
-    if (fd >= 0 && bind(fd, reinterpret_cast<sockaddr*>(&address), sizeof address) == 0 &&
-        getsockname(fd, reinterpret_cast<sockaddr*>(&address), &size) == 0)
-        port = ntohs(address.sin_port);
-    if (fd >= 0)
-        close(fd);
-    return port;
-}
-
-bool IsListening(std::uint16_t port) {
-    // Looking at the kernel's table does not connect, so the server opens no device.
-    for (const char* table : {"/proc/net/tcp", "/proc/net/tcp6"}) {
-        std::ifstream in(table);
-        std::string line;
-        std::getline(in, line); // header
-        while (std::getline(in, line)) {
-            std::istringstream fields(line);
-            std::string slot, local, remote, state;
-            fields >> slot >> local >> remote >> state;
-            const auto colon = local.rfind(':');
-            if (colon != std::string::npos && state == "0A" &&
-                std::strtoul(local.c_str() + colon + 1, nullptr, 16) == port)
-                return true;
-        }
-    }
-    return false;
-}
-
 Ser2netServer::~Ser2netServer() {
     stop();
     if (!m_folder.empty()) {
@@ -92,13 +57,13 @@ bool Ser2netServer::start(const std::string& device, bool rfc2217, std::string& 
         return false;
     }
     m_folder = pattern;
-    m_port = FreeTcpPort();
+    m_port = 0;
     const std::string config = m_folder + "/ser2net.yaml";
     {
         std::ofstream out(config);
         out << "connection: &module\n"
-            << "  accepter: " << (rfc2217 ? "telnet(rfc2217),tcp," : "tcp,") << "127.0.0.1,"
-            << m_port << "\n"
+            // Port 0: ser2net binds a free port itself, found below among its sockets.
+            << "  accepter: " << (rfc2217 ? "telnet(rfc2217),tcp," : "tcp,") << "127.0.0.1,0\n"
             << "  connector: serialdev," << device << ",9600n81,local\n"
             << "  options:\n"
             << "    mdns: false\n";
@@ -121,8 +86,13 @@ bool Ser2netServer::start(const std::string& device, bool rfc2217, std::string& 
         error = std::string("ser2net could not be started: ") + std::strerror(spawned);
         return false;
     }
-    const auto end = std::chrono::steady_clock::now() + 10s;
-    while (!IsListening(m_port)) {
+    const auto end = std::chrono::steady_clock::now() + 20s;
+    for (;;) {
+        const std::set<std::uint16_t> ports = testutil::ListeningPortsOf(m_pid);
+        if (!ports.empty()) {
+            m_port = *ports.begin();
+            return true;
+        }
         int status = 0;
         if (waitpid(m_pid, &status, WNOHANG) == m_pid) {
             m_pid = -1;
@@ -135,12 +105,11 @@ bool Ser2netServer::start(const std::string& device, bool rfc2217, std::string& 
             return false;
         }
         if (std::chrono::steady_clock::now() > end) {
-            error = "ser2net does not listen on port " + std::to_string(m_port);
+            error = "ser2net does not listen";
             return false;
         }
         std::this_thread::sleep_for(20ms);
     }
-    return true;
 }
 
 void Ser2netServer::stop() {

@@ -1,5 +1,5 @@
 #pragma once
-// A real ser2net, started for one test: it listens on 127.0.0.1 at a free port and serves
+// A real ser2net, started for one test: it listens on 127.0.0.1 at a port it chose and serves
 // a serial device (the module simulator's pseudo-terminal), raw or RFC 2217. Its
 // configuration and pid file live in a temporary folder removed at the end.
 
@@ -27,10 +27,5 @@ private:
     std::uint16_t m_port = 0;
     std::string m_folder;
 };
-
-// True while something listens on 127.0.0.1:port (TCP).
-bool IsListening(std::uint16_t port);
-// A port nobody listens on at this moment.
-std::uint16_t FreeTcpPort();
 
 } // namespace e2etest

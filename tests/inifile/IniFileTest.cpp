@@ -1,5 +1,6 @@
 #include "inifile/IniFile.h"
 
+#include "../monitor/OrdinaryUser.h"
 #include "../monitor/TempDir.h"
 
 #include <gtest/gtest.h>
@@ -12,6 +13,8 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+using monitor_test::AsOrdinaryUser;
+using monitor_test::GiveToOrdinaryUser;
 using monitor_test::ReadFile;
 using monitor_test::TempDir;
 using monitor_test::WriteFile;
@@ -315,15 +318,14 @@ TEST_F(IniFileDisk, FailedRenameLeavesNoTemporaryFile) {
 }
 
 TEST_F(IniFileDisk, UnwritableFolderKeepsTheOriginal) {
-    if (::geteuid() == 0) {
-        GTEST_SKIP() << "permissions do not bind the superuser";
-    }
     WriteFile(path, "[S]\nk=1\n");
     CIniFile ini(path);
     ASSERT_EQ(ini.Load(), CIniFile::LoadStatus::Ok);
     ASSERT_TRUE(ini.WritePrivateProfileString("S", "k", "2"));
+    // The user's own folder, made read-only (permission bits do not bind the administrator).
+    ASSERT_TRUE(GiveToOrdinaryUser(dir.Path()));
     ASSERT_EQ(::chmod(dir.Path().c_str(), 0555), 0);
-    EXPECT_FALSE(ini.Save());
+    EXPECT_TRUE(AsOrdinaryUser([&] { return !ini.Save() && !ini.GetLastError().empty(); }));
     ::chmod(dir.Path().c_str(), 0755);
     EXPECT_EQ(ReadFile(path), "[S]\nk=1\n");
     EXPECT_EQ(dir.Entries(), std::vector<std::string>{"Corvane.ini"});

@@ -2,6 +2,8 @@
 #include "MonitorFakes.h"
 #include "monitor/SystemClock.h"
 
+#include "../seriallink/ZoneGuard.h"
+
 #include <gtest/gtest.h>
 
 #include <ctime>
@@ -23,7 +25,25 @@ std::int64_t Direct(const SYSTEMTIME& t) {
     return static_cast<std::int64_t>(std::mktime(&tm)) * 1000 + t.wMilliseconds;
 }
 
-TEST(LocalTimeConverter, AgreesWithTheCalendarConversionAcrossHoursAndDays) {
+SYSTEMTIME Local(int year, int month, int day, int hour, int minute, int second, int millis) {
+    SYSTEMTIME t{};
+    t.wYear = static_cast<WORD>(year);
+    t.wMonth = static_cast<WORD>(month);
+    t.wDay = static_cast<WORD>(day);
+    t.wHour = static_cast<WORD>(hour);
+    t.wMinute = static_cast<WORD>(minute);
+    t.wSecond = static_cast<WORD>(second);
+    t.wMilliseconds = static_cast<WORD>(millis);
+    return t;
+}
+
+// In a zone with daylight saving, whatever the machine's zone is.
+class LocalTimeConverter : public testing::Test {
+protected:
+    testutil::ZoneGuard zone; // Central European
+};
+
+TEST_F(LocalTimeConverter, AgreesWithTheCalendarConversionAcrossHoursAndDays) {
     CLocalTimeConverter converter;
     // Back and forth over hour and day borders, so the kept hour is replaced often.
     for (int ms : {0, 1, 999, 59999, 2000000, -3600000, 50000000, 1, 86400000, 86399999}) {
@@ -34,7 +54,36 @@ TEST(LocalTimeConverter, AgreesWithTheCalendarConversionAcrossHoursAndDays) {
     EXPECT_EQ(converter.DifferenceMs(At(3601500), At(500)), -3601000);
 }
 
-TEST(LocalTimeConverter, EmptyTimeDoesNotFail) {
+// On the days the clocks change, the hours of the day are not all an hour apart.
+TEST_F(LocalTimeConverter, FollowsTheDaylightSavingChanges) {
+    struct Case {
+        const char* what;
+        SYSTEMTIME from;
+        SYSTEMTIME to;
+        std::int64_t differenceMs;
+    };
+    const Case cases[] = {
+        {"spring: 02:00 CET becomes 03:00 CEST", Local(2026, 3, 29, 1, 59, 59, 500),
+         Local(2026, 3, 29, 3, 0, 0, 500), 1000},
+        {"spring: the morning of the change", Local(2026, 3, 29, 0, 30, 0, 0),
+         Local(2026, 3, 29, 8, 30, 0, 0), 7 * 3600000},
+        {"autumn: the evening after the change", Local(2026, 10, 25, 4, 0, 0, 0),
+         Local(2026, 10, 25, 20, 0, 0, 0), 16 * 3600000},
+        {"autumn: across the change", Local(2026, 10, 24, 23, 0, 0, 0),
+         Local(2026, 10, 25, 5, 0, 0, 0), 7 * 3600000},
+        {"a summer day", Local(2026, 7, 1, 0, 0, 0, 0), Local(2026, 7, 2, 0, 0, 0, 0),
+         24 * 3600000},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        CLocalTimeConverter converter;
+        EXPECT_EQ(converter.ToMs(c.from), Direct(c.from));
+        EXPECT_EQ(converter.ToMs(c.to), Direct(c.to));
+        EXPECT_EQ(converter.DifferenceMs(c.from, c.to), c.differenceMs);
+    }
+}
+
+TEST_F(LocalTimeConverter, EmptyTimeDoesNotFail) {
     CLocalTimeConverter converter;
     const SYSTEMTIME zero{};
     EXPECT_EQ(converter.ToMs(zero), Direct(zero));

@@ -37,6 +37,15 @@ TestBroker::Options WithPassword() {
     return options;
 }
 
+// Connections the broker turned away for their credentials, by its log.
+std::size_t Refusals(const std::string& log) {
+    std::size_t count = 0;
+    for (auto at = log.find("not authorised"); at != std::string::npos;
+         at = log.find("not authorised", at + 1))
+        ++count;
+    return count;
+}
+
 class SiteCredentialsTest : public ::testing::Test {
 protected:
     void SetUp() override {
@@ -91,8 +100,9 @@ TEST_F(SiteCredentialsTest, AWrongPasswordIsRefusedOnceInTheLogAndNeverShown) {
     CSitePublisher publisher(options, log.Sink());
     std::string error;
     ASSERT_TRUE(publisher.Start(&error)) << error;
-    // The library keeps trying once a second; the refusal is logged once.
-    std::this_thread::sleep_for(std::chrono::milliseconds(2500));
+    // The library keeps trying once a second; the refusal is logged once, however often the
+    // broker refuses.
+    ASSERT_TRUE(Eventually([&] { return Refusals(broker.Log()) >= 3; })) << broker.Log();
     EXPECT_FALSE(publisher.Counters().connected);
     EXPECT_EQ(log.CountContaining("the broker refused the connection"), 1u);
     for (const std::string& line : log.Lines())

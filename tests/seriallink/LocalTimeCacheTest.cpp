@@ -1,45 +1,17 @@
 #include "LocalTimeCache.h"
+#include "ZoneGuard.h"
 #include "linkwell/LocalTime.h"
 
 #include <gtest/gtest.h>
 
 #include <chrono>
-#include <cstdlib>
 #include <ctime>
-#include <optional>
 #include <string>
 #include <vector>
 
 namespace {
 
 using namespace std::chrono;
-
-// Central European rules written out, so the test needs no zone files and does not depend
-// on the machine's zone: CET (UTC+1), CEST (UTC+2) from the last Sunday of March 01:00 UTC
-// to the last Sunday of October 01:00 UTC.
-constexpr const char* kZone = "CET-1CEST,M3.5.0,M10.5.0/3";
-
-class ZoneGuard {
-public:
-    explicit ZoneGuard(const char* zone) {
-        if (const char* old = std::getenv("TZ"))
-            m_old = old;
-        setenv("TZ", zone, 1);
-        tzset();
-    }
-    ZoneGuard(const ZoneGuard&) = delete;
-    ZoneGuard& operator=(const ZoneGuard&) = delete;
-    ~ZoneGuard() {
-        if (m_old)
-            setenv("TZ", m_old->c_str(), 1);
-        else
-            unsetenv("TZ");
-        tzset();
-    }
-
-private:
-    std::optional<std::string> m_old;
-};
 
 system_clock::time_point Utc(int year, unsigned month, unsigned day, int hour, int minute,
                              int second, int millis) {
@@ -75,7 +47,7 @@ struct BoundaryCase {
 
 class LocalTimeCacheTest : public testing::Test {
 protected:
-    ZoneGuard zone{kZone};
+    testutil::ZoneGuard zone; // Central European: its change days are the boundaries below
 };
 
 TEST_F(LocalTimeCacheTest, StampsStayExactAcrossBoundaries) {

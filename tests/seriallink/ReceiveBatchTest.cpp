@@ -3,10 +3,12 @@
 #include "FakeDevice.h"
 #include "RecordingTarget.h"
 #include "TelegramTestUtil.h"
+#include "ThreadBlocked.h"
 #include "linkwell/TelegramReceiver.h"
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <chrono>
 #include <condition_variable>
 #include <mutex>
@@ -159,9 +161,16 @@ TEST(ReceiveBatchStopTest, FramesCompleteAtTheStopAreBufferedAndAPartialOneIsDro
 
     ASSERT_EQ(receiver.StartReceivingTelegrams(&target, 100, kTelegramMsg, kErrorMsg), TRUE);
     device.WaitForFirstCall();
-    std::thread stopper([&] { receiver.StopReceivingTelegrams(FALSE); });
-    // Let the stop be asked for while the burst is still at the gate.
-    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    std::atomic<pid_t> stopping{0};
+    std::thread stopper([&] {
+        stopping = testutil::CurrentThreadId();
+        receiver.StopReceivingTelegrams(FALSE);
+    });
+    // The stop is asked for while the burst is still at the gate: the stopper waits for the
+    // receiving thread to end.
+    while (stopping == 0)
+        std::this_thread::yield();
+    EXPECT_TRUE(testutil::WaitUntilBlocked(stopping));
     device.OpenGate();
     stopper.join();
 

@@ -31,6 +31,17 @@ protected:
             receiver.StopReceivingTelegrams(TRUE);
     }
 
+    // Waits (in real time, generously) until the receiver has called Open `n` times in all.
+    bool WaitForOpenCalls(size_t n) const {
+        const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+        while (device.OpenCalls() < n) {
+            if (std::chrono::steady_clock::now() > end)
+                return false;
+            std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        }
+        return true;
+    }
+
     std::vector<WPARAM> LinkStates() const {
         std::vector<WPARAM> states;
         for (const auto& m : target.messages())
@@ -50,7 +61,7 @@ TEST_F(ReceiverReconnectTest, ReopensTheSamePortAndReceivesOnAfterTheGap) {
     const auto lostAt = std::chrono::system_clock::now();
     device.Unplug();
     ASSERT_TRUE(target.waitFor(kLinkMsg, 1));
-    std::this_thread::sleep_for(std::chrono::milliseconds(1500)); // one try fails
+    ASSERT_TRUE(WaitForOpenCalls(2)) << "one try fails";
     device.Replug();
     ASSERT_TRUE(target.waitFor(kLinkMsg, 2, std::chrono::seconds(5)));
     device.Feed(kRpsFrame);
@@ -79,11 +90,14 @@ TEST_F(ReceiverReconnectTest, ReopensTheSamePortAndReceivesOnAfterTheGap) {
 }
 
 TEST_F(ReceiverReconnectTest, AGoneAdapterIsTriedOnTheScheduleWithoutSpinning) {
+    const auto unplugged = std::chrono::steady_clock::now();
     device.Unplug();
     ASSERT_TRUE(target.waitFor(kLinkMsg, 1));
-    std::this_thread::sleep_for(std::chrono::milliseconds(3500));
-    // Tries at about 1 s and 3 s; a loop without pauses would open thousands of times.
-    EXPECT_GE(device.OpenCalls(), 2u);
+    // Two tries (the open of SetUp is the first call), at about 1 s and 3 s after the loss;
+    // ReopenScheduleTest pins the exact moments. A loop without pauses would get there at
+    // once, and would go on opening thousands of times.
+    ASSERT_TRUE(WaitForOpenCalls(3));
+    EXPECT_GE(std::chrono::steady_clock::now() - unplugged, std::chrono::milliseconds(2900));
     EXPECT_LE(device.OpenCalls(), 4u);
     EXPECT_LE(device.ReceiveCalls(), 5u);
     EXPECT_EQ(LinkStates(), std::vector<WPARAM>{CTelegramReceiver::LINK_LOST});

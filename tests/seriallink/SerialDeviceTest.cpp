@@ -2,6 +2,7 @@
 
 #include "PseudoTerminal.h"
 #include "SerialTestUtil.h"
+#include "ThreadBlocked.h"
 
 #include <gtest/gtest.h>
 
@@ -62,6 +63,22 @@ ReceiveResult ReceiveBytes(CSerialDevice& device, DWORD count) {
         result.bytes.assign(buffer.begin(), buffer.begin() + received);
     }
     return result;
+}
+
+// Starts ReceiveBytes on a thread of its own and returns once that thread waits inside the
+// receive, so that what the test does next meets a receive that is running.
+std::future<ReceiveResult> ReceiveWaiting(CSerialDevice& device, DWORD count) {
+    std::promise<pid_t> started;
+    std::future<pid_t> thread = started.get_future();
+    auto receiving =
+        std::async(std::launch::async, [&device, count, started = std::move(started)]() mutable {
+            started.set_value(testutil::CurrentThreadId());
+            return ReceiveBytes(device, count);
+        });
+    EXPECT_TRUE(testutil::WaitUntilBlocked(thread.get()));
+    EXPECT_EQ(receiving.wait_for(milliseconds(0)), std::future_status::timeout)
+        << "the receive ended by itself";
+    return receiving;
 }
 
 // The device under test on a fresh pseudo-terminal; the parameter is "Use Overlapped".
@@ -171,8 +188,7 @@ TEST_P(SerialDeviceTest, VanishedPortFailsAtOnce) {
     Open();
 
     // A read already waiting when the port goes away ends too.
-    auto waiting = std::async(std::launch::async, [&] { return ReceiveBytes(device, 4); });
-    std::this_thread::sleep_for(milliseconds(100));
+    auto waiting = ReceiveWaiting(device, 4);
     pty.CloseMaster();
     const ReceiveResult r = waiting.get();
     EXPECT_FALSE(r.ok);
@@ -369,14 +385,14 @@ TEST_P(SerialDeviceTest, PurgeAbortEndsARunningReceive) {
 TEST_P(SerialDeviceTest, CloseEndsARunningReceive) {
     params.SetParam("RD Timeout Constant", kForeverMs);
     Open();
-    auto receiving = std::async(std::launch::async, [&] { return ReceiveBytes(device, 4); });
-    std::this_thread::sleep_for(milliseconds(50));
+    auto receiving = ReceiveWaiting(device, 4);
     const Clock::time_point start = Clock::now();
     EXPECT_TRUE(device.Close());
     EXPECT_LT(Since(start), kPrompt);
     const ReceiveResult r = receiving.get();
     EXPECT_FALSE(r.ok);
-    EXPECT_TRUE(r.error == kCanceled || r.error == kBadDescriptor) << r.error;
+    // Not EBADF: that is what a receive gets that only starts after the Close.
+    EXPECT_EQ(r.error, kCanceled);
 }
 
 TEST_P(SerialDeviceTest, DtrOnAPortWithoutModemLinesReportsTheSystemError) {

@@ -1,7 +1,8 @@
+#include "linkwell/TelegramReceiver.h"
 #include "FakeDevice.h"
 #include "RecordingTarget.h"
 #include "TelegramTestUtil.h"
-#include "linkwell/TelegramReceiver.h"
+#include "ZoneGuard.h"
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
@@ -122,14 +123,23 @@ TEST_F(ReceiverTest, PartialHeaderIsCompletedByASecondRead) {
 }
 
 TEST_F(ReceiverTest, TimeStampIsLocalTimeOfTheHeader) {
+    // A zone away from UTC, whatever the machine's: a stamp in UTC shows in the hour.
+    const testutil::ZoneGuard zone;
     const std::time_t before = std::time(nullptr);
     device.Feed(kRpsFrame);
     BasicTelegram t = readOne();
-    std::tm local{};
-    localtime_r(&before, &local);
-    EXPECT_EQ(t.m_time.wYear, local.tm_year + 1900);
-    EXPECT_EQ(t.m_time.wMonth, local.tm_mon + 1);
-    EXPECT_EQ(t.m_time.wDay, local.tm_mday);
+    // time() may lag the precise clock by a tick.
+    const std::time_t after = std::time(nullptr) + 1;
+    // The stamp is the local calendar time of a second between the two moments.
+    bool found = false;
+    for (std::time_t second = before; second <= after && !found; ++second) {
+        std::tm local{};
+        localtime_r(&second, &local);
+        found = t.m_time.wYear == local.tm_year + 1900 && t.m_time.wMonth == local.tm_mon + 1 &&
+                t.m_time.wDay == local.tm_mday && t.m_time.wHour == local.tm_hour &&
+                t.m_time.wMinute == local.tm_min && t.m_time.wSecond == local.tm_sec;
+    }
+    EXPECT_TRUE(found) << t.m_time.wHour << ":" << t.m_time.wMinute << ":" << t.m_time.wSecond;
     EXPECT_LT(t.m_time.wMilliseconds, 1000);
 }
 
@@ -246,7 +256,9 @@ TEST_F(ReceiverTest, StopReturnsWithinOneReadTimeout) {
     slow.Open("slow", nullptr);
     CTelegramReceiver r(&slow);
     ASSERT_EQ(r.StartReceivingTelegrams(nullptr, 10, kTelegramMsg, kErrorMsg), TRUE);
-    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    // The stop meets a read that is waiting.
+    while (slow.ReceiveCalls() == 0)
+        std::this_thread::yield();
     const auto start = std::chrono::steady_clock::now();
     ASSERT_EQ(r.StopReceivingTelegrams(FALSE), TRUE);
     EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::milliseconds(300 * 3));

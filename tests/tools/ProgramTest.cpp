@@ -1,17 +1,16 @@
 // The corvane-modulesim program as a user runs it.
 
+#include "LoopbackPorts.h"
 #include "PcPort.h"
 #include "linkwell/Linkwell.h"
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
-#include <arpa/inet.h>
 #include <csignal>
-#include <netinet/in.h>
+#include <memory>
 #include <poll.h>
 #include <spawn.h>
-#include <sys/socket.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -23,21 +22,6 @@ using testing::HasSubstr;
 namespace {
 
 using Bytes = std::vector<BYTE>;
-
-std::uint16_t freeTcpPort() {
-    const int fd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
-    sockaddr_in address{};
-    address.sin_family = AF_INET;
-    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    socklen_t size = sizeof address;
-    std::uint16_t port = 0;
-    if (fd >= 0 && ::bind(fd, reinterpret_cast<sockaddr*>(&address), sizeof address) == 0 &&
-        ::getsockname(fd, reinterpret_cast<sockaddr*>(&address), &size) == 0)
-        port = ntohs(address.sin_port);
-    if (fd >= 0)
-        ::close(fd);
-    return port;
-}
 
 // The program with its standard output and error on one pipe.
 class Program {
@@ -73,6 +57,7 @@ public:
     }
 
     bool running() const { return m_pid > 0; }
+    pid_t pid() const { return m_pid; }
 
     // One line of output without its newline; empty on time-out or end of output.
     std::string readLine(std::chrono::milliseconds timeout) {
@@ -236,10 +221,21 @@ TEST(Program, BurstStartsOnceThePortIsOpen) {
 TEST(Program, ServesThePortOnTcpRawAndRfc2217) {
     for (const std::string protocol : {"raw", "rfc2217"}) {
         SCOPED_TRACE(protocol);
-        const std::uint16_t port = freeTcpPort();
-        ASSERT_NE(port, 0);
-        Program p(
-            {"--no-senders", "--quiet", "--tcp", std::to_string(port), "--tcp-protocol", protocol});
+        // The port is chosen before the program binds it, so another process may take it
+        // first: then the program fails (or does not listen there), and another is tried.
+        std::unique_ptr<Program> served;
+        std::uint16_t port = 0;
+        for (int attempt = 0; attempt < 5 && !served; ++attempt) {
+            port = testutil::PickTcpPort();
+            ASSERT_NE(port, 0);
+            served = std::make_unique<Program>(
+                std::vector<std::string>{"--no-senders", "--quiet", "--tcp", std::to_string(port),
+                                         "--tcp-protocol", protocol});
+            if (!testutil::IsListeningOn(served->pid(), port))
+                served.reset();
+        }
+        ASSERT_TRUE(served);
+        Program& p = *served;
         ASSERT_THAT(p.readLine(30s), testing::StartsWith("/dev/"));
 
         Program second({"--no-senders", "--quiet", "--tcp", std::to_string(port)});

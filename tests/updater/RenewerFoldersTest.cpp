@@ -1,5 +1,6 @@
 #include "updater/RenewerFolders.h"
 
+#include "../monitor/OrdinaryUser.h"
 #include "../monitor/TempDir.h"
 
 #include <gtest/gtest.h>
@@ -7,6 +8,8 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+using monitor_test::AsOrdinaryUser;
+using monitor_test::GiveToOrdinaryUser;
 using monitor_test::TempDir;
 using monitor_test::WriteFile;
 using updater::CRenewerFolders;
@@ -92,11 +95,11 @@ TEST(RenewerFoldersTest, WritableMeansAFolderTheUserMayWriteIn) {
     EXPECT_FALSE(CRenewerFolders::IsWritable(dir.File("missing")));
     EXPECT_FALSE(CRenewerFolders::IsWritable(dir.File("file")));
     EXPECT_FALSE(CRenewerFolders::IsWritable(""));
-    if (::geteuid() != 0) {
-        // Permission bits do not stop the administrator; the other cases hold for anyone.
-        ASSERT_EQ(::chmod(dir.Path().c_str(), 0500), 0);
-        EXPECT_FALSE(CRenewerFolders::IsWritable(dir.Path()));
-    }
+    // The user's own folder, then read-only (permission bits do not bind the administrator).
+    ASSERT_TRUE(GiveToOrdinaryUser(dir.Path()));
+    EXPECT_TRUE(AsOrdinaryUser([&] { return CRenewerFolders::IsWritable(dir.Path()); }));
+    ASSERT_EQ(::chmod(dir.Path().c_str(), 0500), 0);
+    EXPECT_TRUE(AsOrdinaryUser([&] { return !CRenewerFolders::IsWritable(dir.Path()); }));
 }
 
 } // namespace

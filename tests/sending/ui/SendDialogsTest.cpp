@@ -123,8 +123,13 @@ private slots:
     void aDialogOutlivingTheModuleObjectGoesQuietly() {
         auto dialog = std::make_unique<DlgSend_Kbx62>(m_sim->Link(), m_messages);
         dialog->Open();
+        QVERIFY(m_sim->Link().IsReceivingDlgActive());
         m_sim.reset(); // deletes the module object, as the view does at the program's end
+        QVERIFY(ModulCom::pPointer == nullptr);
+        // The sanitizers report any touch of the deleted object by the dialog's end.
         dialog.reset();
+        QVERIFY(m_messages.Messages().empty());
+        QVERIFY2(ModulCom::pPointer == nullptr, "the dialog made a new module object");
     }
 };
 

@@ -3,7 +3,10 @@
 
 #include <QApplication>
 
+#include <algorithm>
+#include <cstdio>
 #include <cstring>
+#include <iterator>
 
 int RunTctDialogTest(int argc, char** argv);
 int RunSimulationDialogsTest(int argc, char** argv);
@@ -23,6 +26,15 @@ int main(int argc, char** argv) {
                               {"SendDialogsTest", RunSendDialogsTest},
                               {"SentTelegramLogTest", RunSentTelegramLogTest}};
     const char* only = argc > 1 && argv[1][0] != '-' ? argv[1] : nullptr;
+    if (only && std::none_of(std::begin(classes), std::end(classes),
+                             [&](const SClass& c) { return std::strcmp(only, c.name) == 0; })) {
+        // A misspelt name in the test registration would otherwise run nothing and pass.
+        std::fprintf(stderr, "%s: no test class \"%s\"; the classes are:", argv[0], only);
+        for (const SClass& c : classes)
+            std::fprintf(stderr, " %s", c.name);
+        std::fprintf(stderr, "\n");
+        return 2;
+    }
     int failures = 0;
     for (const SClass& c : classes) {
         if (only && std::strcmp(only, c.name) != 0)

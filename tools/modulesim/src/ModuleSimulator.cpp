@@ -466,6 +466,10 @@ bool ModuleSimulator::waitForPeer(std::chrono::milliseconds timeout) const {
     return m_impl->records.waitForPeerReady(timeout);
 }
 
+bool ModuleSimulator::waitForPeerGone(std::chrono::milliseconds timeout) const {
+    return m_impl->records.waitForPeerNotReady(timeout);
+}
+
 bool ModuleSimulator::replayFinished() const {
     return m_impl->records.replayFinished();
 }

@@ -133,4 +133,8 @@ bool SimulatorRecords::waitForPeerReady(std::chrono::milliseconds timeout) const
     return waitFor(timeout, [&] { return m_peerReady; });
 }
 
+bool SimulatorRecords::waitForPeerNotReady(std::chrono::milliseconds timeout) const {
+    return waitFor(timeout, [&] { return !m_peerReady; });
+}
+
 } // namespace modulesim

@@ -81,6 +81,13 @@ public:
     // True once a program has had the port open for options().connectSettle, the moment
     // spontaneous telegrams begin.
     bool waitForPeer(std::chrono::milliseconds timeout) const;
+    // True once the simulator itself has noticed that no program has the port open any
+    // more (or none has had it open since the start): from then on the next program to open
+    // it is a new peer, whose first bytes the simulator no longer throws away as the last
+    // one's leftovers. Unlike peerConnected, which looks at the port only, this follows
+    // what the simulator has acted on; for tests that hand the port from one program to the
+    // next.
+    bool waitForPeerGone(std::chrono::milliseconds timeout) const;
     // Replay mode: the last line of a non-looping replay has been sent.
     bool replayFinished() const;
     const SimulatorOptions& options() const;

@@ -71,6 +71,7 @@ public:
     bool waitForReceived(size_t count, std::chrono::milliseconds timeout) const;
     bool waitForEmitted(size_t count, std::chrono::milliseconds timeout) const;
     bool waitForPeerReady(std::chrono::milliseconds timeout) const;
+    bool waitForPeerNotReady(std::chrono::milliseconds timeout) const;
 
 private:
     template <class Pred> bool waitFor(std::chrono::milliseconds timeout, Pred pred) const;

@@ -157,7 +157,10 @@ private slots:
 
         EndWith({SIGTERM});
 
-        QVERIFY(ReadAll(LogFilePath()).contains("SUMMARY STATISTICAL RESULT"));
+        // The connect failed, so the run received nothing: the file made for it is removed
+        // (no file holding only a header is left), and its settings were saved.
+        QCOMPARE(QDir(m_dir->path()).entryList({QStringLiteral("CorvaneLog*")}, QDir::Files),
+                 QStringList());
         QVERIFY2(SavedSettings().contains("m_sComPortNum=" + port.toUtf8()),
                  SavedSettings().constData());
     }

@@ -161,10 +161,11 @@ void CViolationOptionsDlg::TestClick() {
     UpdateEnables();
     m_handler.TestClick(m_options.Current(), m_dialogs,
                         [self = QPointer<CViolationOptionsDlg>(this)](bool) {
-                            if (!self)
+                            CViolationOptionsDlg* dlg = self.data();
+                            if (dlg == nullptr)
                                 return;
-                            self->m_clickTesting = false;
-                            self->UpdateEnables();
+                            dlg->m_clickTesting = false;
+                            dlg->UpdateEnables();
                         });
 }
 

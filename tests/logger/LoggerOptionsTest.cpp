@@ -7,9 +7,10 @@ using logger::SParseResult;
 
 namespace {
 
-SParseResult Parse(std::vector<std::string> args) {
-    args.insert(args.begin(), "corvane-logger");
-    return CLoggerOptions::Parse(args);
+SParseResult Parse(const std::vector<std::string>& args) {
+    std::vector<std::string> line{"corvane-logger"};
+    line.insert(line.end(), args.begin(), args.end());
+    return CLoggerOptions::Parse(line);
 }
 
 TEST(LoggerOptionsTest, EveryOptionLandsInItsField) {

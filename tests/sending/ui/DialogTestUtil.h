@@ -44,11 +44,12 @@ inline void Choose(QComboBox* combo, const QString& entry) {
 // accessible toggle action, which changes the state without a click.
 inline bool ToggleAccessibly(QWidget* control) {
     QAccessibleInterface* accessible = QAccessible::queryAccessibleInterface(control);
-    if (!accessible || !accessible->actionInterface() ||
-        !accessible->actionInterface()->actionNames().contains(
-            QAccessibleActionInterface::toggleAction()))
+    QAccessibleActionInterface* actions =
+        accessible != nullptr ? accessible->actionInterface() : nullptr;
+    if (actions == nullptr ||
+        !actions->actionNames().contains(QAccessibleActionInterface::toggleAction()))
         return false;
-    accessible->actionInterface()->doAction(QAccessibleActionInterface::toggleAction());
+    actions->doAction(QAccessibleActionInterface::toggleAction());
     return true;
 }
 

@@ -95,10 +95,11 @@ private slots:
     void togglingThroughTheAccessibilityInterfaceActsLikeAClick() {
         const auto toggle = [](QWidget* control) {
             QAccessibleInterface* accessible = QAccessible::queryAccessibleInterface(control);
-            QVERIFY(accessible && accessible->actionInterface());
-            QVERIFY(accessible->actionInterface()->actionNames().contains(
-                QAccessibleActionInterface::toggleAction()));
-            accessible->actionInterface()->doAction(QAccessibleActionInterface::toggleAction());
+            QAccessibleActionInterface* actions =
+                accessible != nullptr ? accessible->actionInterface() : nullptr;
+            QVERIFY(actions != nullptr);
+            QVERIFY(actions->actionNames().contains(QAccessibleActionInterface::toggleAction()));
+            actions->doAction(QAccessibleActionInterface::toggleAction());
         };
         auto* teachIn = Control<QPushButton>(1005);
         toggle(teachIn);

@@ -83,7 +83,7 @@ TEST_F(SiteMonitorTest, EveryLineNamesItsReceiverAndTheStatisticsWhoHearsEachSen
         DWORD& expected = next[{row.receiver, id}];
         ASSERT_EQ(std::stoul(row.cells[monitor::LOG_COL_DATA], nullptr, 16), expected);
         const std::string minute = row.receiver == "north" ? "01" : "02";
-        char time[16];
+        char time[48];
         std::snprintf(time, sizeof time, "09:%s:%02u.%03u", minute.c_str(), expected / 1000,
                       expected % 1000);
         ASSERT_EQ(row.cells[monitor::LOG_COL_TIME], time);

@@ -76,7 +76,7 @@ int CColumnWidthScaler::NeededWidth(std::string_view sample) const {
                : glyphs + m_cellPadding;
 }
 
-int CColumnWidthScaler::DefaultWidth(const ColumnSpec& column) const {
+int CColumnWidthScaler::DefaultWidth(const ColumnSizing& column) const {
     if (column.fixedWidth || column.width <= 0)
         return column.width;
     int width = Scale(column.width);

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "monitor/ColumnSpec.h"
+#include "monitor/ColumnSizing.h"
 
 #include <functional>
 #include <string_view>
@@ -52,7 +52,7 @@ public:
     int NeededWidth(std::string_view sample) const;
     // The default width of a column: a fixed width as it is; a hidden column (0) stays
     // hidden; otherwise the scaled design width, widened to show every sample.
-    int DefaultWidth(const ColumnSpec& column) const;
+    int DefaultWidth(const ColumnSizing& column) const;
 
 private:
     TextWidth m_textWidth;

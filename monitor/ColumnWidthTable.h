@@ -8,7 +8,7 @@
 namespace monitor {
 
 // The widths of a report list's columns that differ from their defaults, by column key
-// (ColumnSpec::key), as the settings keep them: a width stays with its column wherever the
+// (ColumnSizing::key), as the settings keep them: a width stays with its column wherever the
 // column stands, and a column without an entry shows its default, which follows the font.
 // Keys are compared without regard to ASCII case, as the settings file compares them.
 //

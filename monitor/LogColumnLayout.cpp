@@ -30,8 +30,8 @@ constexpr int kReceiverDesignWidth = 60;
 
 } // namespace
 
-ColumnSpec CLogColumnLayout::Base(int position) {
-    ColumnSpec column;
+ColumnSizing CLogColumnLayout::Base(int position) {
+    ColumnSizing column;
     if (position < 0 || position >= BASE_COLUMNS)
         return column;
     column.width = CSettingsStore::DefaultLogColWidths()[static_cast<std::size_t>(position)];
@@ -45,12 +45,12 @@ ColumnSpec CLogColumnLayout::Base(int position) {
     return column;
 }
 
-ColumnSpec CLogColumnLayout::Receiver() {
-    return ColumnSpec{"Receiver", kReceiverDesignWidth, false, {"floor-12"}};
+ColumnSizing CLogColumnLayout::Receiver() {
+    return ColumnSizing{"Receiver", kReceiverDesignWidth, false, {"floor-12"}};
 }
 
-ColumnSpec CLogColumnLayout::Plugin(std::string_view heading, int width) {
-    return ColumnSpec{CColumnWidthTable::PluginKey(heading), width, true, {}};
+ColumnSizing CLogColumnLayout::Plugin(std::string_view heading, int width) {
+    return ColumnSizing{CColumnWidthTable::PluginKey(heading), width, true, {}};
 }
 
 CColumnWidthTable CLogColumnLayout::FromBlock(const CSettingsStore::ColumnWidths& block,

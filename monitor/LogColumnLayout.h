@@ -1,6 +1,6 @@
 #pragma once
 
-#include "monitor/ColumnSpec.h"
+#include "monitor/ColumnSizing.h"
 #include "monitor/ColumnWidthScaler.h"
 #include "monitor/ColumnWidthTable.h"
 #include "monitor/LogRow.h"
@@ -26,10 +26,10 @@ public:
 
     // The column at `position` (0 to BASE_COLUMNS - 1) of the base layout; design widths
     // from CSettingsStore::DefaultLogColWidths.
-    static ColumnSpec Base(int position);
-    static ColumnSpec Receiver();
+    static ColumnSizing Base(int position);
+    static ColumnSizing Receiver();
     // A plug-in's column keeps the width the plug-in asked for as its default.
-    static ColumnSpec Plugin(std::string_view heading, int width);
+    static ColumnSizing Plugin(std::string_view heading, int width);
 
     // The user's widths in a block of an earlier version. A width equal to its column's
     // design default, or to that default scaled by `scaler` (what an earlier version saved

@@ -133,7 +133,7 @@ public:
     CStringArray m_TCTFree;
 
     // Sections "LogColumnWidths" and "StatColumnWidths": the widths the user gave the columns
-    // of the log and statistics lists, "<column key>=<pixels>" (see monitor::ColumnSpec); an
+    // of the log and statistics lists, "<column key>=<pixels>" (see monitor::ColumnSizing); an
     // entry that is not a width is left out. Saving replaces the section's entries.
     monitor::CColumnWidthTable m_LogColumnWidths;
     monitor::CColumnWidthTable m_StatColumnWidths;

@@ -73,15 +73,15 @@ int StatColumnWidth(int column, bool withSubtelegrams) {
     }
 }
 
-ColumnSpec StatColumnSpec(int column, bool withSubtelegrams) {
+ColumnSizing StatColumnSizing(int column, bool withSubtelegrams) {
     if (column < 0 || column >= kStatColumnCount)
         return {};
     const StatListColumn& list = kStatListColumns[static_cast<std::size_t>(column)];
-    return ColumnSpec{list.title, StatColumnWidth(column, withSubtelegrams), false, list.samples};
+    return ColumnSizing{list.title, StatColumnWidth(column, withSubtelegrams), false, list.samples};
 }
 
-ColumnSpec StatReceiversColumnSpec() {
-    return ColumnSpec{"Heard by", 120, false, {"floor-1 (99), floor-2 (99)"}};
+ColumnSizing StatReceiversColumnSizing() {
+    return ColumnSizing{"Heard by", 120, false, {"floor-1 (99), floor-2 (99)"}};
 }
 
 namespace {

@@ -4,7 +4,7 @@
 // The front end mirrors what Update reports; a line keeps its index until the list is
 // emptied, and the line of an entry is found in constant time.
 
-#include "monitor/ColumnSpec.h"
+#include "monitor/ColumnSizing.h"
 #include "monitor/MonitorDialogs.h"
 #include "monitor/ProductStatistics.h"
 #include "monitor/StatEntry.h"
@@ -46,7 +46,7 @@ struct StatListColumn {
     const char* title;
     int width; // for the subtelegram columns see StatColumnWidth
     const char* toolTip;
-    // The widest texts the column normally shows (see ColumnSpec::samples).
+    // The widest texts the column normally shows (see ColumnSizing::samples).
     std::vector<std::string_view> samples;
 };
 
@@ -56,9 +56,9 @@ extern const std::array<StatListColumn, kStatColumnCount> kStatListColumns;
 // for the receiver that reports subtelegrams.
 int StatColumnWidth(int column, bool withSubtelegrams);
 // The column for its width: keyed by its title, the design width of StatColumnWidth.
-ColumnSpec StatColumnSpec(int column, bool withSubtelegrams);
+ColumnSizing StatColumnSizing(int column, bool withSubtelegrams);
 // The "Heard by" column that a site's statistics get after the last column.
-ColumnSpec StatReceiversColumnSpec();
+ColumnSizing StatReceiversColumnSizing();
 
 // Line colours, 0x00BBGGRR.
 inline constexpr DWORD kStatColourOverflow = 0xD8BFD8;

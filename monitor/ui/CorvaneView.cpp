@@ -370,7 +370,7 @@ void CCorvaneView::SetupLists() {
     m_statView->setModel(&m_statModel);
     m_statView->SetAutoscroll(false);
     connect(m_statView, &CLogListView::ColumnWidthChanged, this, [this](int column, int width) {
-        const monitor::ColumnSpec spec = StatColumn(column);
+        const monitor::ColumnSizing spec = StatColumn(column);
         m_settings.m_StatColumnWidths.Take(spec.key, width,
                                            WidthScaler(*m_statView).DefaultWidth(spec));
     });
@@ -397,7 +397,7 @@ void CCorvaneView::SetupLists() {
 }
 
 int CCorvaneView::LogDefaultWidth(const monitor::CColumnWidthScaler& scaler, int column) const {
-    monitor::ColumnSpec spec = m_logList.Column(column);
+    monitor::ColumnSizing spec = m_logList.Column(column);
     // A column the module type sizes has that width as its default.
     for (const auto& [sized, width] :
          m_logList.ModuleTypeWidths(CurrentModuleType().ReportsSubtelegrams()))
@@ -411,15 +411,15 @@ int CCorvaneView::LogWidth(const monitor::CColumnWidthScaler& scaler, int column
                                                 LogDefaultWidth(scaler, column));
 }
 
-monitor::ColumnSpec CCorvaneView::StatColumn(int column) const {
+monitor::ColumnSizing CCorvaneView::StatColumn(int column) const {
     // The only column after the fixed ones is the receivers' of a site.
     if (column >= monitor::kStatColumnCount)
-        return monitor::StatReceiversColumnSpec();
-    return monitor::StatColumnSpec(column, CurrentModuleType().ReportsSubtelegrams());
+        return monitor::StatReceiversColumnSizing();
+    return monitor::StatColumnSizing(column, CurrentModuleType().ReportsSubtelegrams());
 }
 
 int CCorvaneView::StatWidth(const monitor::CColumnWidthScaler& scaler, int column) const {
-    const monitor::ColumnSpec spec = StatColumn(column);
+    const monitor::ColumnSizing spec = StatColumn(column);
     return m_settings.m_StatColumnWidths.WidthOr(spec.key, scaler.DefaultWidth(spec));
 }
 
@@ -434,14 +434,14 @@ void CCorvaneView::ApplyModuleTypeWidths() {
     const monitor::CColumnWidthScaler logScaler = WidthScaler(*m_logView);
     const bool sub = CurrentModuleType().ReportsSubtelegrams();
     for (const auto& [column, width] : m_logList.ModuleTypeWidths(sub)) {
-        monitor::ColumnSpec spec = m_logList.Column(column);
+        monitor::ColumnSizing spec = m_logList.Column(column);
         spec.width = width;
         m_logView->SetColumnWidth(column, logScaler.DefaultWidth(spec));
     }
     const monitor::CColumnWidthScaler statScaler = WidthScaler(*m_statView);
     for (int column = monitor::STAT_COL_MAXSUB; column <= monitor::STAT_COL_AVGSUB; ++column)
         m_statView->SetColumnWidth(column,
-                                   statScaler.DefaultWidth(monitor::StatColumnSpec(column, sub)));
+                                   statScaler.DefaultWidth(monitor::StatColumnSizing(column, sub)));
 }
 
 void CCorvaneView::StoreWidths() {
@@ -455,7 +455,7 @@ void CCorvaneView::StoreWidths() {
     monitor::CLogColumnLayout::UpdateBlock(m_settings);
     const monitor::CColumnWidthScaler statScaler = WidthScaler(*m_statView);
     for (int column = 0; column < m_statModel.ColumnCount(); ++column) {
-        const monitor::ColumnSpec spec = StatColumn(column);
+        const monitor::ColumnSizing spec = StatColumn(column);
         m_settings.m_StatColumnWidths.Take(spec.key, m_statView->ColumnWidth(column),
                                            statScaler.DefaultWidth(spec));
     }

@@ -8,6 +8,7 @@
 #include "monitor/LogFileSink.h"
 #include "monitor/ModuleType.h"
 #include "monitor/MonitorEngine.h"
+#include "monitor/MonitorLink.h"
 #include "monitor/MonitorViolationActions.h"
 #include "monitor/PortSources.h"
 #include "monitor/PortTable.h"
@@ -19,7 +20,6 @@
 #include "monitor/ui/LogList.h"
 #include "monitor/ui/LogListModel.h"
 #include "monitor/ui/MessageService.h"
-#include "monitor/MonitorLink.h"
 #include "monitor/ui/QtMonitorDialogs.h"
 #include "monitor/ui/QtMonitorObserver.h"
 #include "monitor/ui/QtNotifyTarget.h"
@@ -277,7 +277,7 @@ private:
     // width it gets: the one the user set, kept in the settings by column key, else the default.
     int LogDefaultWidth(const monitor::CColumnWidthScaler& scaler, int column) const;
     int LogWidth(const monitor::CColumnWidthScaler& scaler, int column) const;
-    monitor::ColumnSpec StatColumn(int column) const;
+    monitor::ColumnSizing StatColumn(int column) const;
     int StatWidth(const monitor::CColumnWidthScaler& scaler, int column) const;
     void ApplyLogWidths();
     void ApplyModuleTypeWidths();

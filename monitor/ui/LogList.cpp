@@ -83,7 +83,7 @@ int CLogList::ShowReceiverColumn() {
     return m_receiverColumn;
 }
 
-int CLogList::InsertBeforeBytes(monitor::ColumnSpec spec, const std::string& heading,
+int CLogList::InsertBeforeBytes(monitor::ColumnSizing spec, const std::string& heading,
                                 const std::string& toolTip) {
     const int column = m_firstByteColumn;
     ++m_firstByteColumn;
@@ -95,8 +95,8 @@ int CLogList::InsertBeforeBytes(monitor::ColumnSpec spec, const std::string& hea
     return column;
 }
 
-const monitor::ColumnSpec& CLogList::Column(int column) const {
-    static const monitor::ColumnSpec none;
+const monitor::ColumnSizing& CLogList::Column(int column) const {
+    static const monitor::ColumnSizing none;
     if (column < 0 || static_cast<std::size_t>(column) >= m_columns.size())
         return none;
     return m_columns[static_cast<std::size_t>(column)];

@@ -2,7 +2,7 @@
 
 #include "monitor/ui/LogListModel.h"
 
-#include "monitor/ColumnSpec.h"
+#include "monitor/ColumnSizing.h"
 #include "monitor/LogRow.h"
 
 #include "linkwell/Types.h"
@@ -81,7 +81,7 @@ public:
     int ReceiverColumn() const { return m_receiverColumn; }
     // What the column at `column` is, for its width (see monitor::CLogColumnLayout); an
     // empty spec outside the list.
-    const monitor::ColumnSpec& Column(int column) const;
+    const monitor::ColumnSizing& Column(int column) const;
 
     // Removes every line.
     void ClearLines();
@@ -101,12 +101,12 @@ public:
 
 private:
     std::vector<QString> RawCells(int line) const;
-    int InsertBeforeBytes(monitor::ColumnSpec spec, const std::string& heading,
+    int InsertBeforeBytes(monitor::ColumnSizing spec, const std::string& heading,
                           const std::string& toolTip);
 
     CLogListModel m_model;
     int m_firstByteColumn = NAMED_COLUMNS;
     int m_lastColumn = NAMED_COLUMNS + RAW_COLUMNS - 1;
     int m_receiverColumn = -1;
-    std::vector<monitor::ColumnSpec> m_columns; // by column index
+    std::vector<monitor::ColumnSizing> m_columns; // by column index
 };

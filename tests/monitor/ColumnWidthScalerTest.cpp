@@ -89,13 +89,13 @@ TEST(ColumnWidthScaler, SamplesAreMeasuredWithTheWidestDigits) {
 
 TEST(ColumnWidthScaler, DefaultWidthIsTheScaledWidthWidenedToEverySample) {
     const CColumnWidthScaler scaler(FakeFont({}), 5); // factor 4 / 3.75
-    const monitor::ColumnSpec wide{"Time", 60, false, {"99:99"}};
+    const monitor::ColumnSizing wide{"Time", 60, false, {"99:99"}};
     EXPECT_EQ(scaler.DefaultWidth(wide), 64) << "the scaled width holds the sample";
-    const monitor::ColumnSpec narrow{"Deviation", 20, false, {"9999.999", "-1.000"}};
+    const monitor::ColumnSizing narrow{"Deviation", 20, false, {"9999.999", "-1.000"}};
     EXPECT_EQ(scaler.DefaultWidth(narrow), 8 * 4 + 5);
-    const monitor::ColumnSpec hidden{"NumOfSubTel", 0, false, {"999"}};
+    const monitor::ColumnSizing hidden{"NumOfSubTel", 0, false, {"999"}};
     EXPECT_EQ(scaler.DefaultWidth(hidden), 0);
-    const monitor::ColumnSpec plugin{"Plugin:Temp", 66, true, {"99999999999999999"}};
+    const monitor::ColumnSizing plugin{"Plugin:Temp", 66, true, {"99999999999999999"}};
     EXPECT_EQ(scaler.DefaultWidth(plugin), 66) << "a plug-in's width is its own";
 }
 

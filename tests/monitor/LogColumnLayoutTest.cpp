@@ -18,7 +18,7 @@ TEST(LogColumnLayout, ColumnsAreKeyedByWhatTheyShow) {
     EXPECT_EQ(CLogColumnLayout::Base(45).key, "");
     EXPECT_EQ(CLogColumnLayout::Base(monitor::LOG_COL_TIME).width, 52);
     EXPECT_EQ(CLogColumnLayout::Receiver().key, "Receiver");
-    const monitor::ColumnSpec plugin = CLogColumnLayout::Plugin("Receiver", 66);
+    const monitor::ColumnSizing plugin = CLogColumnLayout::Plugin("Receiver", 66);
     EXPECT_EQ(plugin.key, "Plugin:Receiver") << "a plug-in cannot take a column's width";
     EXPECT_TRUE(plugin.fixedWidth);
     EXPECT_EQ(plugin.width, 66);

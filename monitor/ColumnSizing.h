@@ -8,7 +8,7 @@ namespace monitor {
 
 // A column of a report list as its width sees it: the name its saved width goes under and
 // what its default width is made of (see CColumnWidthScaler::DefaultWidth).
-struct ColumnSpec {
+struct ColumnSizing {
     // The same wherever the column stands, so that a saved width finds its column again when
     // other columns were inserted before it.
     std::string key;

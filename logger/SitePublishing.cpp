@@ -1,8 +1,6 @@
 #include "logger/SitePublishing.h"
 
-#include "monitor/ChoiceIndex.h"
-
-#include "SitePayloadCodec.h"
+#include "sitepublish/ReceivedTelegram.h"
 
 #include <utility>
 
@@ -21,20 +19,15 @@ void CSitePublishing::Stop(std::chrono::milliseconds grace) {
 }
 
 void CSitePublishing::Offer(const TelegramStructure::BasicTelegram& telegram) {
-    // The session hands the processed telegram (a switch's choice index in m_org, its
-    // product text as type name); the site gets the telegram as received, the choice
-    // index beside it.
-    if (!site::CSitePayloadCodec::IsWholeFrame(telegram)) {
+    const auto received = sitepublish::ReceivedTelegram(telegram);
+    if (!received) {
         m_publisher.Publish(telegram); // counted and reported as refused
         return;
     }
-    const TelegramStructure::BasicTelegram received =
-        site::CSitePayloadCodec::FrameTelegram(telegram);
-    std::optional<site::SwitchChoice> choice;
-    if (const auto index = monitor::ChoiceIndexOf(received))
-        choice = site::SwitchChoice{index->index, index->typeName};
-    m_publisher.Publish(
-        received, m_decoder ? m_decoder(received) : std::vector<site::DecodedValue>{}, choice);
+    m_publisher.Publish(received->telegram,
+                        m_decoder ? m_decoder(received->telegram)
+                                  : std::vector<site::DecodedValue>{},
+                        received->choice);
 }
 
 void CSitePublishing::AddLine(const std::string& line) {

@@ -1,11 +1,9 @@
 #include "SitePublishSink.h"
 
+#include "ReceivedTelegram.h"
 #include "SitePublishOptions.h"
 
-#include "monitor/ChoiceIndex.h"
 #include "monitor/SitePublishSettings.h"
-
-#include "SitePayloadCodec.h"
 
 namespace sitepublish {
 
@@ -69,19 +67,13 @@ bool CSitePublishSink::Begin(std::string* error) {
 void CSitePublishSink::Publish(const TelegramStructure::BasicTelegram& telegram) {
     if (!m_publisher)
         return;
-    // The engine hands the processed telegram (a switch's choice index in m_org, its
-    // product text as type name); the site gets the telegram as received, the choice
-    // index beside it.
-    if (!site::CSitePayloadCodec::IsWholeFrame(telegram)) {
+    const auto received = ReceivedTelegram(telegram);
+    if (!received) {
         m_publisher->Publish(telegram); // counted and logged as refused
         return;
     }
-    const TelegramStructure::BasicTelegram received =
-        site::CSitePayloadCodec::FrameTelegram(telegram);
-    std::optional<site::SwitchChoice> choice;
-    if (const auto index = monitor::ChoiceIndexOf(received))
-        choice = site::SwitchChoice{index->index, index->typeName};
-    m_publisher->Publish(received, m_decoder.Decode(received), choice);
+    m_publisher->Publish(received->telegram, m_decoder.Decode(received->telegram),
+                         received->choice);
 }
 
 void CSitePublishSink::End() {

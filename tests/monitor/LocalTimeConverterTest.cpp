@@ -1,4 +1,5 @@
 #include "monitor/LocalTimeConverter.h"
+#include "DrivenClock.h"
 #include "MonitorFakes.h"
 #include "monitor/SystemClock.h"
 
@@ -23,18 +24,6 @@ std::int64_t Direct(const SYSTEMTIME& t) {
     tm.tm_sec = t.wSecond;
     tm.tm_isdst = -1;
     return static_cast<std::int64_t>(std::mktime(&tm)) * 1000 + t.wMilliseconds;
-}
-
-SYSTEMTIME Local(int year, int month, int day, int hour, int minute, int second, int millis) {
-    SYSTEMTIME t{};
-    t.wYear = static_cast<WORD>(year);
-    t.wMonth = static_cast<WORD>(month);
-    t.wDay = static_cast<WORD>(day);
-    t.wHour = static_cast<WORD>(hour);
-    t.wMinute = static_cast<WORD>(minute);
-    t.wSecond = static_cast<WORD>(second);
-    t.wMilliseconds = static_cast<WORD>(millis);
-    return t;
 }
 
 // In a zone with daylight saving, whatever the machine's zone is.
@@ -63,16 +52,16 @@ TEST_F(LocalTimeConverter, FollowsTheDaylightSavingChanges) {
         std::int64_t differenceMs;
     };
     const Case cases[] = {
-        {"spring: 02:00 CET becomes 03:00 CEST", Local(2026, 3, 29, 1, 59, 59, 500),
-         Local(2026, 3, 29, 3, 0, 0, 500), 1000},
-        {"spring: the morning of the change", Local(2026, 3, 29, 0, 30, 0, 0),
-         Local(2026, 3, 29, 8, 30, 0, 0), 7 * 3600000},
-        {"autumn: the evening after the change", Local(2026, 10, 25, 4, 0, 0, 0),
-         Local(2026, 10, 25, 20, 0, 0, 0), 16 * 3600000},
-        {"autumn: across the change", Local(2026, 10, 24, 23, 0, 0, 0),
-         Local(2026, 10, 25, 5, 0, 0, 0), 7 * 3600000},
-        {"a summer day", Local(2026, 7, 1, 0, 0, 0, 0), Local(2026, 7, 2, 0, 0, 0, 0),
-         24 * 3600000},
+        {"spring: 02:00 CET becomes 03:00 CEST", monitortest::Time(2026, 3, 29, 1, 59, 59, 500),
+         monitortest::Time(2026, 3, 29, 3, 0, 0, 500), 1000},
+        {"spring: the morning of the change", monitortest::Time(2026, 3, 29, 0, 30, 0, 0),
+         monitortest::Time(2026, 3, 29, 8, 30, 0, 0), 7 * 3600000},
+        {"autumn: the evening after the change", monitortest::Time(2026, 10, 25, 4, 0, 0, 0),
+         monitortest::Time(2026, 10, 25, 20, 0, 0, 0), 16 * 3600000},
+        {"autumn: across the change", monitortest::Time(2026, 10, 24, 23, 0, 0, 0),
+         monitortest::Time(2026, 10, 25, 5, 0, 0, 0), 7 * 3600000},
+        {"a summer day", monitortest::Time(2026, 7, 1, 0, 0, 0, 0),
+         monitortest::Time(2026, 7, 2, 0, 0, 0, 0), 24 * 3600000},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);

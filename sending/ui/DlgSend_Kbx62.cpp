@@ -21,21 +21,17 @@ using sending::CPushbuttonTelegram;
 namespace {
 
 constexpr int kToolTipDelayMs = 50;
-constexpr const char* kNumberTip =
-    "How many  telegrams should be automatically sent.\nIf the number is 0, there will be sent "
-    "unlimited amount of telegrams till the loop button is not disabled.";
 constexpr const char* kTimeTip = "The range is : 100 ms - 4 294 967 295 ms.";
 
 } // namespace
 
 DlgSend_Kbx62::DlgSend_Kbx62(ModulCom& link, CMessageService& messages, QWidget* parent)
-    : CReceivingDlg(kResourceId, link, messages, parent) {
+    : CLoopSendingDlg(kResourceId, link, messages, parent) {
     setWindowTitle(tr("KBX6x (RPS telegram)"));
     auto* grid = new QGridLayout(this);
     CDialogLayout layout(this, grid);
 
-    m_senderId = layout.Hex(29, tr("ID (hex):"), sending::ENumberBase::Hexadecimal, 8);
-    m_senderId->SetValue(BaseId());
+    AddSenderId(layout, 29, BaseId());
     m_a0 = layout.Check(245, tr("AO"));
     m_b0 = layout.Check(246, tr("BO"));
     m_a1 = layout.Check(249, tr("AI"));
@@ -45,22 +41,17 @@ DlgSend_Kbx62::DlgSend_Kbx62(ModulCom& link, CMessageService& messages, QWidget*
     m_push->setCheckable(true);
     m_timeBeforePush = layout.Number(254, tr("Time before push [ms]:"), 1000);
     m_timeBeforeRelease = layout.Number(63, tr("Time before release [ms]:"), 1000);
-    m_number = layout.Number(383, tr("Number of telegrams  to be sent (0 = unlimited):"), 0);
-    m_loopBox = layout.Check(256, tr("&Loop"));
-    m_idRange = layout.Button(450, tr("ID range"));
-    m_close = layout.Button(2, tr("&Close"));
+    AddCountField(layout, 383);
+    AddLoopButtons(layout, 256, 450);
 
     auto* tips = new CDialogToolTips(kToolTipDelayMs, this);
-    tips->Add(m_number, tr(kNumberTip));
+    tips->Add(&CountField(), tr(kNumberTip));
     tips->Add(m_timeBeforePush, tr(kTimeTip));
     tips->Add(m_timeBeforeRelease, tr(kTimeTip));
 
     // The handler sends for the new state, whether a click or the accessible toggle action
     // changed it; SendState() sets the state without this signal.
     connect(m_push, &QPushButton::toggled, this, [this](bool pushed) { SendState(pushed); });
-    connect(m_loopBox, &QCheckBox::toggled, this, &DlgSend_Kbx62::OnLoopToggled);
-    connect(m_idRange, &QPushButton::clicked, this, &DlgSend_Kbx62::RequestBaseId);
-    connect(m_close, &QPushButton::clicked, this, &DlgSend_Kbx62::reject);
 }
 
 void DlgSend_Kbx62::ClickPush() {
@@ -73,7 +64,7 @@ void DlgSend_Kbx62::SendState(bool pushed) {
         m_push->setChecked(pushed);
     }
     sending::SPushbuttonInput input;
-    input.senderId = m_senderId->Value();
+    input.senderId = SenderId().Value();
     input.a0 = m_a0->isChecked();
     input.b0 = m_b0->isChecked();
     input.a1 = m_a1->isChecked();
@@ -87,41 +78,31 @@ void DlgSend_Kbx62::SendState(bool pushed) {
                            EMessageIcon::Warning);
 }
 
-void DlgSend_Kbx62::SetLoopFieldsEnabled(bool enabled) {
+void DlgSend_Kbx62::LockLoopFields(bool locked) {
+    const bool enabled = !locked;
     m_timeBeforePush->setEnabled(enabled);
     m_timeBeforeRelease->setEnabled(enabled);
-    m_number->setEnabled(enabled);
-    m_senderId->setEnabled(enabled);
+    EnableOwnLoopFields(enabled);
     m_push->setEnabled(enabled);
 }
 
-void DlgSend_Kbx62::StopLoop() {
+void DlgSend_Kbx62::EndLoop() {
     Timers().Stop(CPushbuttonLoop::kTimerPush);
     Timers().Stop(CPushbuttonLoop::kTimerRelease);
     m_loop.Stop();
-    {
-        const QSignalBlocker blocker(m_loopBox);
-        m_loopBox->setChecked(false);
-    }
-    SetLoopFieldsEnabled(true);
 }
 
-void DlgSend_Kbx62::OnLoopToggled(bool checked) {
-    if (!checked) {
-        StopLoop();
-        return;
-    }
+bool DlgSend_Kbx62::BeginLoop() {
     const DWORD beforePush = m_timeBeforePush->Value();
     const DWORD beforeRelease = m_timeBeforeRelease->Value();
     if (!CPushbuttonLoop::Accepts(beforePush, beforeRelease)) {
         Messages().ShowBox("", sending::kPushbuttonLoopRefused);
-        StopLoop();
-        return;
+        return false;
     }
     const auto timer =
-        m_loop.Start(m_push->isChecked(), beforePush, beforeRelease, m_number->Value());
-    SetLoopFieldsEnabled(false);
+        m_loop.Start(m_push->isChecked(), beforePush, beforeRelease, CountField().Value());
     Timers().Start(timer.id, timer.intervalMs);
+    return true;
 }
 
 void DlgSend_Kbx62::OnTimer(UINT id) {
@@ -134,15 +115,7 @@ void DlgSend_Kbx62::OnTimer(UINT id) {
         return;
     }
     if (m_loop.Counted())
-        m_number->SetValue(static_cast<DWORD>(m_loop.Remaining()));
+        ShowRemaining(m_loop.Remaining());
     SendState(step.press);
     Timers().Start(step.next.id, step.next.intervalMs);
-}
-
-void DlgSend_Kbx62::OnClosing() {
-    StopLoop();
-}
-
-void DlgSend_Kbx62::OnBaseIdReported(DWORD baseId) {
-    m_senderId->SetValue(baseId);
 }

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "sending/PushbuttonLoop.h"
-#include "sending/ui/ReceivingDlg.h"
+#include "sending/ui/LoopSendingDlg.h"
 
 #include "linkwell/RPS_telegram.h"
 
@@ -14,7 +14,7 @@ class QPushButton;
 // "Push" presses and releases the buttons set in the check boxes; the loop presses and
 // releases by turns on timers 5000 (waiting to press) and 5001 (waiting to release).
 // Controls carry the object names "ctl<id>".
-class DlgSend_Kbx62 : public CReceivingDlg {
+class DlgSend_Kbx62 : public CLoopSendingDlg {
     Q_OBJECT
 
 public:
@@ -25,19 +25,14 @@ public:
     // Clicking "Push": toggles the button state and sends the press or release.
     void ClickPush();
 
-protected:
-    void OnClosing() override;
-    void OnBaseIdReported(DWORD baseId) override;
-    void OnTimer(UINT id) override;
-
 private:
     // Sends the telegram for the state `pushed` and shows the next action on "Push".
     void SendState(bool pushed);
-    void OnLoopToggled(bool checked);
-    void StopLoop();
-    void SetLoopFieldsEnabled(bool enabled);
+    bool BeginLoop() override;
+    void EndLoop() override;
+    void LockLoopFields(bool locked) override;
+    void OnTimer(UINT id) override;
 
-    CHexEntryField* m_senderId;
     QCheckBox* m_a0;
     QCheckBox* m_b0;
     QCheckBox* m_a1;
@@ -46,10 +41,6 @@ private:
     QPushButton* m_push;
     CNumberField* m_timeBeforePush;
     CNumberField* m_timeBeforeRelease;
-    CNumberField* m_number;
-    QCheckBox* m_loopBox;
-    QPushButton* m_idRange;
-    QPushButton* m_close;
     TelegramStructure::RPS_telegram m_telegram;
     sending::CPushbuttonLoop m_loop;
 };

@@ -1,8 +1,6 @@
 #pragma once
 
-#include "sending/SendLoop.h"
-#include "sending/ui/LoopSender.h"
-#include "sending/ui/ReceivingDlg.h"
+#include "sending/ui/LoopSendingDlg.h"
 
 #include "linkwell/_4BS_telegram.h"
 
@@ -21,7 +19,7 @@ class QSpinBox;
 // display kept in step; four module code bits; sending once or in a loop (timer 0).
 // Controls carry the object names "ctl<id>" (the spin fields those of their edit fields,
 // 228, 224 and 231).
-class DlgSend_SNV71_4BS : public CReceivingDlg {
+class DlgSend_SNV71_4BS : public CLoopSendingDlg {
     Q_OBJECT
 
 public:
@@ -33,11 +31,6 @@ public:
     // "&Send": one telegram from the controls.
     void SendTelegram();
 
-protected:
-    void OnClosing() override;
-    void OnBaseIdReported(DWORD baseId) override;
-    void OnTimer(UINT id) override;
-
 private:
     struct SChannel {
         QSlider* slider = nullptr;
@@ -47,20 +40,13 @@ private:
 
     SChannel MakeChannel(CDialogLayout& layout, int sliderId, int spinId, int hexId,
                          const QString& caption);
-    std::optional<CLoopSender::SStart> LoopStart();
-    void SetLoopFieldsEnabled(bool enabled);
+    std::optional<CLoopSender::SStart> LoopStart() override;
+    void SendLoopTelegram() override { SendTelegram(); }
+    void LockLoopFields(bool locked) override;
 
-    CHexEntryField* m_senderId;
     std::array<SChannel, 3> m_channels;       // channels 2, 1, 0
     std::array<QCheckBox*, 4> m_moduleCode{}; // bits 3, 2, 1, 0
     CHexEntryField* m_repeater;
-    CNumberField* m_minutes;
-    CNumberField* m_milliseconds;
-    CNumberField* m_number;
     QPushButton* m_send;
-    QCheckBox* m_loopBox;
-    QPushButton* m_idRange;
-    QPushButton* m_close;
     TelegramStructure::_4BS_telegram m_telegram;
-    CLoopSender m_loopSender{*this, kLoopTimer};
 };

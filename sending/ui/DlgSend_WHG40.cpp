@@ -9,17 +9,13 @@
 #include "plugins/kit/HexEntryField.h"
 #include "shell/modulcom/ModulCom.h"
 
-#include <QCheckBox>
 #include <QGridLayout>
 #include <QLineEdit>
-#include <QPushButton>
 #include <QRadioButton>
 #include <QScopedValueRollback>
-#include <QSignalBlocker>
 
 #include <utility>
 
-using sending::CSendLoop;
 using sending::CTurnSequence;
 using sending::CWindowHandleTelegram;
 using sending::EHandlePosition;
@@ -45,14 +41,13 @@ size_t IndexOf(EHandlePosition position) {
 } // namespace
 
 DlgSend_WHG40::DlgSend_WHG40(ModulCom& link, CMessageService& messages, QWidget* parent)
-    : CReceivingDlg(kResourceId, link, messages, parent) {
+    : CLoopSendingDlg(kResourceId, kLoopTimer, link, messages, parent) {
     setWindowTitle(tr("WHG40 (RPS telegram)"));
     auto* grid = new QGridLayout(this);
     CDialogLayout layout(this, grid);
 
     layout.Caption(tr("Griff simulation:"));
-    m_senderId = layout.Hex(402, tr("ID (hex):"), sending::ENumberBase::Hexadecimal, 8);
-    m_senderId->SetValue(CWindowHandleTelegram::kDefaultSenderId);
+    AddSenderId(layout, 402, CWindowHandleTelegram::kDefaultSenderId);
     const int ids[] = {494, 495, 491, 497};
     const char* captions[] = {"0", "90", "180", "270"};
     for (size_t i = 0; i < kPositions.size(); ++i) {
@@ -84,22 +79,13 @@ DlgSend_WHG40::DlgSend_WHG40(ModulCom& link, CMessageService& messages, QWidget*
     m_sequence = layout.Text(400, tr("Turning sequence (0,90,180,270):"));
     m_sequence->setText(QStringLiteral("0,90,180,90"));
     m_period = layout.Number(488, tr("Time between turn [ms]:"), 300);
-    m_repeat = layout.Number(401, tr("Sequence repeat number (0 = unlimited):"), 0);
-    m_loopBox = layout.Check(403, tr("&Loop"));
-    m_idRange = layout.Button(451, tr("ID range"));
-    m_close = layout.Button(2, tr("&Close"));
+    AddCountField(layout, 401, tr("Sequence repeat number (0 = unlimited):"));
+    AddLoopButtons(layout, 403, 451);
 
     auto* tips = new CDialogToolTips(kToolTipDelayMs, this);
     tips->Add(m_sequence, tr(kSequenceTip));
     tips->Add(m_period, tr(kPeriodTip));
-    tips->Add(m_repeat, tr(kRepeatTip));
-
-    m_loopSender.Attach(
-        *m_loopBox, {[this](bool locked) { SetLoopFieldsReadOnly(locked); },
-                     [this](std::int64_t left) { m_repeat->SetValue(static_cast<DWORD>(left)); },
-                     [this] { SendPosition(m_turns.Next()); }, [this] { return LoopStart(); }});
-    connect(m_idRange, &QPushButton::clicked, this, &DlgSend_WHG40::RequestBaseId);
-    connect(m_close, &QPushButton::clicked, this, &DlgSend_WHG40::reject);
+    tips->Add(&CountField(), tr(kRepeatTip));
 }
 
 void DlgSend_WHG40::SendPosition(EHandlePosition position) {
@@ -110,16 +96,16 @@ void DlgSend_WHG40::SendPosition(EHandlePosition position) {
             m_positions[i]->setChecked(i == IndexOf(position));
     }
     TelegramStructure::RPS_telegram telegram;
-    CWindowHandleTelegram::Build(position, m_senderId->Value(), telegram);
+    CWindowHandleTelegram::Build(position, SenderId().Value(), telegram);
     if (!Link().SendTelegram(&telegram, 1))
         Messages().ShowBox(sending::kCaptionModulSerial, sending::kFailedToSendHandle,
                            EMessageIcon::Warning);
 }
 
-void DlgSend_WHG40::SetLoopFieldsReadOnly(bool readOnly) {
-    m_sequence->setReadOnly(readOnly);
-    m_period->setReadOnly(readOnly);
-    m_repeat->setReadOnly(readOnly);
+void DlgSend_WHG40::LockLoopFields(bool locked) {
+    m_sequence->setReadOnly(locked);
+    m_period->setReadOnly(locked);
+    CountField().setReadOnly(locked);
 }
 
 std::optional<CLoopSender::SStart> DlgSend_WHG40::LoopStart() {
@@ -133,17 +119,9 @@ std::optional<CLoopSender::SStart> DlgSend_WHG40::LoopStart() {
         Messages().ShowBox("", sending::kTurnSequenceRefused);
         return std::nullopt;
     }
-    return CLoopSender::SStart{m_repeat->Value(), m_period->Value()};
+    return CLoopSender::SStart{CountField().Value(), m_period->Value()};
 }
 
-void DlgSend_WHG40::OnTimer(UINT id) {
-    m_loopSender.OnTimer(id);
-}
-
-void DlgSend_WHG40::OnClosing() {
-    m_loopSender.Stop();
-}
-
-void DlgSend_WHG40::OnBaseIdReported(DWORD baseId) {
-    m_senderId->SetValue(baseId);
+void DlgSend_WHG40::SendLoopTelegram() {
+    SendPosition(m_turns.Next());
 }

@@ -1,10 +1,8 @@
 #pragma once
 
-#include "sending/SendLoop.h"
 #include "sending/TurnSequence.h"
 #include "sending/WindowHandleTelegram.h"
-#include "sending/ui/LoopSender.h"
-#include "sending/ui/ReceivingDlg.h"
+#include "sending/ui/LoopSendingDlg.h"
 
 #include "linkwell/RPS_telegram.h"
 
@@ -12,15 +10,13 @@
 
 class CHexEntryField;
 class CNumberField;
-class QCheckBox;
 class QLineEdit;
-class QPushButton;
 class QRadioButton;
 
 // "WHG40 (RPS telegram)" (dialog 33, menu command 603): simulates a window handle. Clicking
 // a position sends it; the loop runs through a turning sequence, one position per tick of
 // timer 1. Controls carry the object names "ctl<id>".
-class DlgSend_WHG40 : public CReceivingDlg {
+class DlgSend_WHG40 : public CLoopSendingDlg {
     Q_OBJECT
 
 public:
@@ -32,26 +28,16 @@ public:
     // Selects the position as a click on its radio button does and sends it.
     void SendPosition(sending::EHandlePosition position);
 
-protected:
-    void OnClosing() override;
-    void OnBaseIdReported(DWORD baseId) override;
-    void OnTimer(UINT id) override;
-
 private:
-    std::optional<CLoopSender::SStart> LoopStart();
-    void SetLoopFieldsReadOnly(bool readOnly);
+    std::optional<CLoopSender::SStart> LoopStart() override;
+    void SendLoopTelegram() override;
+    void LockLoopFields(bool locked) override;
 
-    CHexEntryField* m_senderId;
     std::array<QRadioButton*, 4> m_positions{}; // 0, 90, 180, 270
     CHexEntryField* m_data;
     QLineEdit* m_sequence;
     CNumberField* m_period;
-    CNumberField* m_repeat;
-    QCheckBox* m_loopBox;
-    QPushButton* m_idRange;
-    QPushButton* m_close;
     sending::CTurnSequence m_turns;
-    CLoopSender m_loopSender{*this, kLoopTimer};
     bool m_showingPosition = false; // the buttons are set to the position sent
     bool m_sentByToggle = false;    // the state change of the current click sent already
 };

@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <functional>
 #include <optional>
+#include <utility>
 
 class CReceivingDlg;
 class QCheckBox;
@@ -39,6 +40,9 @@ public:
 
     // Follows the box's toggling from now on.
     void Attach(QCheckBox& loopBox, SHooks hooks);
+    // The hooks alone, for an owner that follows the box itself (Stop then leaves the box
+    // to it).
+    void SetHooks(SHooks hooks) { m_hooks = std::move(hooks); }
 
     // `number` telegrams (0: until stopped), the first one `periodMs` after the start; the
     // fields are locked meanwhile.

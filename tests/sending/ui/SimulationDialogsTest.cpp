@@ -18,6 +18,7 @@
 #include "shell/modulcom/ModulCom.h"
 
 #include <QCheckBox>
+#include <QLineEdit>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QSlider>
@@ -488,6 +489,53 @@ private slots:
         QVERIFY(!timers->IsRunning(DlgSend_SNV85_1BS::kLoopTimer));
         QVERIFY(!Ctl<QCheckBox>(dialog.get(), 144)->isChecked());
         QVERIFY(!m_sim->Link().IsReceivingDlgActive());
+    }
+
+    // The loop rules are the same in all four dialogs: closing the window while a loop runs
+    // stops its timer, unticks the box and frees the fields it locked.
+    void closingEndsTheLoopInEveryDialog_data() {
+        QTest::addColumn<int>("dialog");
+        QTest::addColumn<int>("loopBox");
+        QTest::addColumn<UINT>("timer");
+        QTest::addColumn<int>("lockedField");
+        QTest::newRow("KBX6x") << 0 << 256 << CPushbuttonLoop::kTimerPush << 29;
+        QTest::newRow("SNV 7x") << 1 << 216 << DlgSend_SNV71_4BS::kLoopTimer << 387;
+        QTest::newRow("SNV 85") << 2 << 144 << DlgSend_SNV85_1BS::kLoopTimer << 485;
+        QTest::newRow("WHG40") << 3 << 403 << DlgSend_WHG40::kLoopTimer << 400;
+    }
+
+    void closingEndsTheLoopInEveryDialog() {
+        QFETCH(int, dialog);
+        QFETCH(int, loopBox);
+        QFETCH(UINT, timer);
+        QFETCH(int, lockedField);
+        std::unique_ptr<CReceivingDlg> opened;
+        switch (dialog) {
+        case 0:
+            opened = OpenDialog<DlgSend_Kbx62>();
+            break;
+        case 1:
+            opened = OpenDialog<DlgSend_SNV71_4BS>();
+            break;
+        case 2:
+            opened = OpenDialog<DlgSend_SNV85_1BS>();
+            break;
+        default:
+            opened = OpenDialog<DlgSend_WHG40>();
+            break;
+        }
+        CManualDialogTimers* timers = ManualTimers(opened.get());
+        auto* field = Ctl<QLineEdit>(opened.get(), lockedField);
+        auto locked = [field] { return !field->isEnabled() || field->isReadOnly(); };
+
+        Ctl<QCheckBox>(opened.get(), loopBox)->click();
+        QVERIFY(timers->IsRunning(timer));
+        QVERIFY(locked());
+        QVERIFY(opened->CloseDialog());
+        QVERIFY(!timers->IsRunning(timer));
+        QVERIFY(!Ctl<QCheckBox>(opened.get(), loopBox)->isChecked());
+        QVERIFY(!locked());
+        QVERIFY(m_messages.Messages().empty());
     }
 };
 

@@ -1,6 +1,7 @@
 #include "monitor/LogLineBuilder.h"
 
 #include "monitor/LineFormat.h"
+#include "monitor/TimeText.h"
 
 #include <algorithm>
 #include <cmath>
@@ -71,20 +72,8 @@ void CLogLineBuilder::NumberCell(LogRow& row) {
 
 void CLogLineBuilder::TimeCells(const BasicTelegram& t, LogRow& row) {
     const SYSTEMTIME& time = t.m_time;
-    std::string& clock = row.cells[LOG_COL_TIME];
-    linefmt::AppendDec(clock, time.wHour, 2);
-    clock += ':';
-    linefmt::AppendDec(clock, time.wMinute, 2);
-    clock += ':';
-    linefmt::AppendDec(clock, time.wSecond, 2);
-    clock += '.';
-    linefmt::AppendDec(clock, time.wMilliseconds, 3);
-    std::string& date = row.cells[LOG_COL_DATE];
-    linefmt::AppendDec(date, time.wDay, 2);
-    date += '.';
-    linefmt::AppendDec(date, time.wMonth, 2);
-    date += '.';
-    linefmt::AppendDec(date, time.wYear, 2);
+    CTimeText::AppendClockMs(row.cells[LOG_COL_TIME], time, '.');
+    CTimeText::AppendDayFirstDate(row.cells[LOG_COL_DATE], time, 2);
 }
 
 void CLogLineBuilder::RawCells(const BasicTelegram& t, int count, LogRow& row) {
@@ -132,17 +121,9 @@ void CLogLineBuilder::FileNumber(std::string& out) const {
 }
 
 void CLogLineBuilder::FileTime(const SYSTEMTIME& time, TimeLayout layout, std::string& out) {
-    linefmt::AppendDec(out, time.wYear, 4);
-    out += '.';
-    linefmt::AppendDec(out, time.wMonth, 2);
-    out += '.';
-    linefmt::AppendDec(out, time.wDay, 2);
+    CTimeText::AppendYearFirstDate(out, time);
     out += " | ";
-    linefmt::AppendDec(out, time.wHour, 2);
-    out += ':';
-    linefmt::AppendDec(out, time.wMinute, 2);
-    out += ':';
-    linefmt::AppendDec(out, time.wSecond, 2);
+    CTimeText::AppendClock(out, time);
     switch (layout) {
     case TimeLayout::Radio:
         out += " | ";

@@ -5,6 +5,7 @@
 #include "monitor/LogFileActions.h"
 #include "monitor/PortGapText.h"
 #include "monitor/StatisticsReport.h"
+#include "monitor/TimeText.h"
 
 #include <algorithm>
 
@@ -296,17 +297,9 @@ bool CMonitorEngine::SelectModuleType(std::string_view name) {
 
 std::string CMonitorEngine::FormatStartTime(const SYSTEMTIME& time) {
     std::string text;
-    linefmt::AppendDec(text, time.wDay, 2);
-    text += '.';
-    linefmt::AppendDec(text, time.wMonth, 2);
-    text += '.';
-    linefmt::AppendDec(text, time.wYear, 2);
+    CTimeText::AppendDayFirstDate(text, time, 2);
     text += " - ";
-    linefmt::AppendDec(text, time.wHour, 2);
-    text += ':';
-    linefmt::AppendDec(text, time.wMinute, 2);
-    text += ':';
-    linefmt::AppendDec(text, time.wSecond, 2);
+    CTimeText::AppendClock(text, time);
     return text;
 }
 

@@ -2,6 +2,7 @@
 
 #include "monitor/LineFormat.h"
 #include "monitor/LocalTimeConverter.h"
+#include "monitor/TimeText.h"
 
 #include <algorithm>
 
@@ -11,11 +12,7 @@ namespace {
 
 std::string ClockTime(const SYSTEMTIME& at) {
     std::string text;
-    linefmt::AppendDec(text, at.wHour, 2);
-    text += ':';
-    linefmt::AppendDec(text, at.wMinute, 2);
-    text += ':';
-    linefmt::AppendDec(text, at.wSecond, 2);
+    CTimeText::AppendClock(text, at);
     return text;
 }
 
@@ -23,15 +20,9 @@ std::string ClockTime(const SYSTEMTIME& at) {
 
 std::string CPortGapText::Moment(const SYSTEMTIME& at) {
     std::string text;
-    linefmt::AppendDec(text, at.wDay, 2);
-    text += '.';
-    linefmt::AppendDec(text, at.wMonth, 2);
-    text += '.';
-    linefmt::AppendDec(text, at.wYear, 4);
+    CTimeText::AppendDayFirstDate(text, at, 4);
     text += " - ";
-    text += ClockTime(at);
-    text += ',';
-    linefmt::AppendDec(text, at.wMilliseconds, 3);
+    CTimeText::AppendClockMs(text, at, ',');
     return text;
 }
 

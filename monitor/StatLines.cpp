@@ -1,6 +1,7 @@
 #include "monitor/StatLines.h"
 
 #include "monitor/LineFormat.h"
+#include "monitor/TimeText.h"
 
 #include <cstdio>
 #include <limits>
@@ -144,20 +145,10 @@ void CStatLines::FormatCells(const StatEntry& e, bool withSubtelegrams, StatCell
     const SYSTEMTIME& t = e.m_prevTime;
     std::string& time = cells[STAT_COL_TIME];
     time.clear();
-    AppendDec(time, t.wHour, 2);
-    time += ':';
-    AppendDec(time, t.wMinute, 2);
-    time += ':';
-    AppendDec(time, t.wSecond, 2);
-    time += '.';
-    AppendDec(time, t.wMilliseconds, 3);
+    CTimeText::AppendClockMs(time, t, '.');
     std::string& date = cells[STAT_COL_DATE];
     date.clear();
-    AppendDec(date, t.wDay, 2);
-    date += '.';
-    AppendDec(date, t.wMonth, 2);
-    date += '.';
-    AppendDec(date, t.wYear, 2);
+    CTimeText::AppendDayFirstDate(date, t, 2);
     cells[STAT_COL_MAXSUB].clear();
     cells[STAT_COL_MINSUB].clear();
     cells[STAT_COL_AVGSUB].clear();

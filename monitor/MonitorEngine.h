@@ -24,6 +24,7 @@
 #include "monitor/TelegramPublishSink.h"
 #include "monitor/TelegramSource.h"
 #include "monitor/ViolationSink.h"
+#include "monitor/WindowMessages.h"
 
 #include "linkwell/BasicTelegram.h"
 
@@ -34,13 +35,13 @@
 namespace monitor {
 
 // Window messages of the view and the engine operation that handles each.
-inline constexpr UINT kMsgReceiveError = 0x8003;     // OnReceiveError(wParam)
-inline constexpr UINT kMsgTelegramBuffered = 0x8004; // nothing: the poll takes the telegrams
-inline constexpr UINT kMsgTelegramSent = 0x8005;     // UM_TELEGRAM_SENT: ShowTransmitted
-inline constexpr UINT kMsgUpdateNotice = 0x8009;     // UM_UPDATE_NOTICE: ShowInfo
+inline constexpr UINT kMsgReceiveError = UM_RECEIVE_ERROR;         // OnReceiveError(wParam)
+inline constexpr UINT kMsgTelegramBuffered = UM_TELEGRAM_BUFFERED; // nothing: the poll takes them
+inline constexpr UINT kMsgTelegramSent = UM_TELEGRAM_SENT;         // ShowTransmitted
+inline constexpr UINT kMsgUpdateNotice = UM_UPDATE_NOTICE;         // ShowInfo
 // The library's link state (wParam CTelegramReceiver::LinkState, lParam the moment in ms
 // since 1970 UTC): OnPortLost (after a Poll) or OnPortBack.
-inline constexpr UINT kMsgLinkState = 0x8010;
+inline constexpr UINT kMsgLinkState = UM_LINK_STATE;
 
 // User-interface thread only. Keeps references to the clock, settings, log sink and
 // observer, which must outlive it. The display and file settings (m_bShow..., autoscroll,

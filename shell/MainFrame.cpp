@@ -16,9 +16,9 @@
 
 #include "sending/ui/SendDialogs.h"
 
+#include "monitor/WindowMessages.h"
 #include "monitor/ui/CorvaneView.h"
 #include "monitor/ui/MonitorStatusBar.h"
-#include "monitor/ui/WindowMessages.h"
 
 #include "sitepublish/SitePublishSink.h"
 

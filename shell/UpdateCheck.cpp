@@ -3,7 +3,7 @@
 #include "shell/ProcessRunner.h"
 #include "shell/VersionInfo.h"
 
-#include "monitor/ui/WindowMessages.h"
+#include "monitor/WindowMessages.h"
 
 #include <algorithm>
 #include <system_error>

@@ -9,6 +9,7 @@
 #include "monitor/StatLines.h"
 #include "monitor/StatisticsReport.h"
 #include "monitor/SystemPortSources.h"
+#include "monitor/WindowMessages.h"
 #include "monitor/ui/BlockingRun.h"
 #include "monitor/ui/FilterBox.h"
 #include "monitor/ui/LogListView.h"
@@ -19,7 +20,6 @@
 #include "monitor/ui/ScheduleDialog.h"
 #include "monitor/ui/SettingsDialog.h"
 #include "monitor/ui/ViolationOptionsDlg.h"
-#include "monitor/ui/WindowMessages.h"
 
 #include <QApplication>
 #include <QCheckBox>

@@ -1,6 +1,6 @@
 #include "monitor/ui/QtNotifyTarget.h"
 
-#include "monitor/ui/WindowMessages.h"
+#include "monitor/WindowMessages.h"
 
 #include <QCoreApplication>
 

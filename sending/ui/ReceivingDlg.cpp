@@ -4,9 +4,9 @@
 #include "sending/TctCommandTable.h"
 #include "sending/ui/QtDialogTimers.h"
 
+#include "monitor/WindowMessages.h"
 #include "monitor/ui/MessageService.h"
 #include "monitor/ui/NotifyEvent.h"
-#include "monitor/ui/WindowMessages.h"
 #include "shell/modulcom/ModulCom.h"
 
 #include <QCloseEvent>

@@ -1,7 +1,7 @@
 #include "shell/modulcom/ModulCom.h"
 
 #include "monitor/LogFile.h"
-#include "monitor/ui/WindowMessages.h"
+#include "monitor/WindowMessages.h"
 
 #include <algorithm>
 

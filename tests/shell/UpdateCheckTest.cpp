@@ -2,7 +2,7 @@
 
 #include "FakeProgram.h"
 
-#include "monitor/ui/WindowMessages.h"
+#include "monitor/WindowMessages.h"
 
 #include "../monitor/TempDir.h"
 

@@ -1,9 +1,9 @@
 #include "monitor/ui/CorvaneView.h"
 #include "monitor/CommandNameTable.h"
+#include "monitor/WindowMessages.h"
 #include "monitor/ui/LogListView.h"
 #include "monitor/ui/MonitorStatusBar.h"
 #include "monitor/ui/ReportItemDelegate.h"
-#include "monitor/ui/WindowMessages.h"
 #include "monitor/ui/testing/ScriptedMessageService.h"
 
 #include "FakeDevice.h"

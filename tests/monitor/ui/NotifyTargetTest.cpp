@@ -1,6 +1,6 @@
+#include "monitor/WindowMessages.h"
 #include "monitor/ui/NotifyEvent.h"
 #include "monitor/ui/QtNotifyTarget.h"
-#include "monitor/ui/WindowMessages.h"
 
 #include <QCoreApplication>
 #include <QTest>

@@ -3,9 +3,9 @@
 // sender; on a plain port neither column appears.
 
 #include "monitor/StatLines.h"
+#include "monitor/WindowMessages.h"
 #include "monitor/ui/CorvaneView.h"
 #include "monitor/ui/MonitorStatusBar.h"
-#include "monitor/ui/WindowMessages.h"
 #include "monitor/ui/testing/ScriptedMessageService.h"
 
 #include "PseudoTerminal.h"

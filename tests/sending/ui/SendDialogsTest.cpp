@@ -9,7 +9,7 @@
 #include "sending/ui/DlgSend_SNV85_1BS.h"
 #include "sending/ui/SendDialogs.h"
 
-#include "monitor/ui/WindowMessages.h"
+#include "monitor/WindowMessages.h"
 #include "monitor/ui/testing/ScriptedMessageService.h"
 #include "shell/modulcom/ModulCom.h"
 

@@ -1,6 +1,6 @@
 #include "SimLink.h"
 
-#include "monitor/ui/WindowMessages.h"
+#include "monitor/WindowMessages.h"
 #include "shell/modulcom/ModulCom.h"
 
 #include <QCoreApplication>

@@ -1,7 +1,7 @@
 #include "shell/modulcom/ModulCom.h"
 #include "shell/modulcom/CorvaneApi.h"
 
-#include "monitor/ui/WindowMessages.h"
+#include "monitor/WindowMessages.h"
 
 #include "FakeDevice.h"
 

@@ -1,11 +1,13 @@
 #pragma once
-// Numbers of the messages posted to the monitor view and to the receiving dialogs. A message
+// Numbers of the messages posted to the monitor view, the logger and the receiving dialogs:
+// the one table of them (the engine's names in MonitorEngine.h stand for these). A message
 // that carries an object carries a heap copy in lParam; the window that receives it owns the
 // copy (see CNotifyEvent for how the Qt side keeps that promise).
 
 #include "linkwell/Types.h"
 
-// Application messages start at this number.
+// Application messages start at this number. WM_APP_BASE + 1 is taken by the plug-ins'
+// UM_PLUGIN_TELEGRAM (plugins/kit/CorvanePlugin.h).
 inline constexpr UINT WM_APP_BASE = 0x8000;
 
 // Library receive thread -> view: wParam is the error code (607: a telegram was dropped

@@ -2,6 +2,7 @@
 // is read when the viewer opens; target: a 1 MiB document of any shape below 50 ms.
 
 #include "xml/XmlNode.h"
+#include "xml/XmlParser.h"
 
 #include <benchmark/benchmark.h>
 
@@ -23,7 +24,7 @@ void Parse(benchmark::State& state, const std::string& text) {
     for (auto _ : state) {
         CXmlParseOptions options;
         CXmlNode root;
-        benchmark::DoNotOptimize(root.Parse(text, options));
+        benchmark::DoNotOptimize(ParseXmlText(root, text, options));
     }
     state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * text.size()));
 }

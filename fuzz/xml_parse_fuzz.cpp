@@ -2,6 +2,7 @@
 // parser's result, its error record and the tree's links agree.
 
 #include "xml/XmlNode.h"
+#include "xml/XmlParser.h"
 
 #include <cstdint>
 #include <cstdlib>
@@ -38,7 +39,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const std::string_view text(reinterpret_cast<const char*>(data), size);
     CXmlParseOptions options;
     CXmlNode root;
-    const std::optional<std::size_t> end = root.Parse(text, options);
+    const std::optional<std::size_t> end = ParseXmlText(root, text, options);
 
     if (end)
         Check(*end <= size);
@@ -64,7 +65,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 
     // A second parse into the same node must replace everything.
     CXmlParseOptions again;
-    Check(root.Parse(text, again) == end);
+    Check(ParseXmlText(root, text, again) == end);
     Check(again.m_errorCode == options.m_errorCode);
     return 0;
 }

@@ -2,6 +2,7 @@
 
 #include "xml/XmlNode.h"
 #include "xml/XmlParseOptions.h"
+#include "xml/XmlParser.h"
 
 #include <array>
 #include <cerrno>
@@ -74,7 +75,7 @@ std::optional<CUpdateRecord> CUpdateDescription::Load(const std::string& path) {
 std::optional<CUpdateRecord> CUpdateDescription::FromText(std::string_view text) {
     CXmlNode root;
     CXmlParseOptions options;
-    if (!root.Parse(text, options)) {
+    if (!ParseXmlText(root, text, options)) {
         return std::nullopt;
     }
     CUpdateRecord record;

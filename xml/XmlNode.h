@@ -2,9 +2,7 @@
 
 #include "xml/XmlAttribute.h"
 #include "xml/XmlDisplayOptions.h"
-#include "xml/XmlParseOptions.h"
 
-#include <cstddef>
 #include <memory>
 #include <optional>
 #include <string>
@@ -14,7 +12,8 @@
 // One node of an XML tree held in memory: an element, a comment ("#COMMENT") or a
 // character-data section ("#CDATA"). A lenient reader for short, hand-written files; it
 // reads only and makes no attempt at full conformance. Text is handled byte by byte, in
-// whatever single- or multi-byte encoding the file uses.
+// whatever single- or multi-byte encoding the file uses. A tree is read from a text or a
+// file by ParseXmlText and ParseXmlFile (XmlParser.h).
 //
 // Ownership: a node owns its children and its attributes; destroying a node destroys its
 // whole subtree. Parent and owner pointers do not own. Pointers and references handed out
@@ -29,30 +28,10 @@ class CXmlNode {
 public:
     enum class Kind { Element, Comment, CharacterData };
 
-    // Largest file ParseFile reads, in bytes.
-    static constexpr std::size_t MAX_FILE_SIZE = 0x100000;
-
     CXmlNode() = default;
     CXmlNode(const CXmlNode&) = delete;
     CXmlNode& operator=(const CXmlNode&) = delete;
     virtual ~CXmlNode();
-
-    // Parses one element, with the comments, character-data sections and processing
-    // instructions before it, from the start of `text` into this node, replacing its name,
-    // value, children and attributes. A NUL byte ends the text; everything before the first
-    // '<' is ignored. Returns the offset just after the element's end (what follows is not
-    // looked at), or nothing on failure. A failure part-way leaves the nodes built so far
-    // in the tree; the first error met is recorded in `options` (see CXmlParseOptions).
-    // Text that ends inside open elements is accepted as it stands. A result without a name
-    // means the text held no element before a closing tag.
-    std::optional<std::size_t> Parse(std::string_view text, CXmlParseOptions& options);
-
-    // Reads the whole file at `path` and parses it with default options. Returns non-zero
-    // on success. On failure `parseFailed` tells a parse failure (true) from a file that
-    // cannot be read, is not a regular file or is larger than MAX_FILE_SIZE (false).
-    int ParseFile(const std::string& path, bool& parseFailed);
-    // The same, recording the error in `options`.
-    int ParseFile(const std::string& path, bool& parseFailed, CXmlParseOptions& options);
 
     // The element's name, or the literal "#COMMENT" / "#CDATA". Empty before a parse.
     const std::string& GetName() const { return m_name; }

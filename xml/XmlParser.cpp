@@ -1,6 +1,11 @@
 #include "xml/XmlParser.h"
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <algorithm>
+#include <cerrno>
 #include <initializer_list>
 #include <utility>
 
@@ -19,7 +24,64 @@ char LowerAscii(char c) {
     return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c;
 }
 
+// Reads a regular file of at most `limit` bytes into `text`. Fails for anything else, so a
+// FIFO or a device never blocks the reader; the descriptor is closed on every path.
+bool ReadSmallFile(const std::string& path, std::size_t limit, std::string& text) {
+    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
+    if (fd < 0)
+        return false;
+    struct Closer {
+        int m_fd;
+        ~Closer() { ::close(m_fd); }
+    } closer{fd};
+
+    struct stat info {};
+    if (::fstat(fd, &info) != 0 || !S_ISREG(info.st_mode) || info.st_size < 0 ||
+        static_cast<std::size_t>(info.st_size) > limit)
+        return false;
+
+    text.assign(static_cast<std::size_t>(info.st_size), '\0');
+    std::size_t done = 0;
+    while (done < text.size()) {
+        const ssize_t got = ::read(fd, text.data() + done, text.size() - done);
+        if (got < 0) {
+            if (errno == EINTR)
+                continue;
+            return false;
+        }
+        if (got == 0)
+            break; // the file shrank meanwhile: take what is there
+        done += static_cast<std::size_t>(got);
+    }
+    text.resize(done);
+    return true;
+}
+
 } // namespace
+
+std::optional<std::size_t> ParseXmlText(CXmlNode& node, std::string_view text,
+                                        CXmlParseOptions& options) {
+    CXmlParser parser(text.substr(0, text.find('\0')), options);
+    return parser.ParseDocument(node);
+}
+
+int ParseXmlFile(CXmlNode& node, const std::string& path, bool& parseFailed) {
+    CXmlParseOptions options;
+    return ParseXmlFile(node, path, parseFailed, options);
+}
+
+int ParseXmlFile(CXmlNode& node, const std::string& path, bool& parseFailed,
+                 CXmlParseOptions& options) {
+    parseFailed = false;
+    std::string text;
+    if (!ReadSmallFile(path, kMaxXmlFileSize, text))
+        return 0;
+    if (!ParseXmlText(node, text, options)) {
+        parseFailed = true;
+        return 0;
+    }
+    return 1;
+}
 
 bool IsXmlWhitespace(char c) {
     return c == ' ' || c == '\t' || c == '\n' || c == '\v' || c == '\f' || c == '\r';
@@ -31,6 +93,19 @@ bool IsXmlWhitespaceOnly(std::string_view text) {
 
 CXmlParser::CXmlParser(std::string_view text, CXmlParseOptions& options)
     : m_text(text), m_options(options) {}
+
+std::optional<std::size_t> CXmlParser::ParseDocument(CXmlNode& node) {
+    // A node parsed again keeps nothing of its previous document.
+    node.m_name.clear();
+    node.m_value.clear();
+    node.m_kind = CXmlNode::Kind::Element;
+
+    // The depth bound holds for the whole tree, also when parsing into an inner node.
+    int depth = 1;
+    for (const CXmlNode* up = node.m_parent; up; up = up->m_parent)
+        ++depth;
+    return ParseElement(node, 0, depth);
+}
 
 std::optional<std::size_t> CXmlParser::ParseElement(CXmlNode& node, std::size_t position,
                                                     int depth) {

@@ -8,7 +8,33 @@
 #include <string>
 #include <string_view>
 
-// Builds a CXmlNode tree from text; used by CXmlNode::Parse. One parser serves one parse of
+// Reading a CXmlNode tree from a text or a file.
+
+// Largest file ParseXmlFile reads, in bytes.
+inline constexpr std::size_t kMaxXmlFileSize = 0x100000;
+
+// Parses one element, with the comments, character-data sections and processing
+// instructions before it, from the start of `text` into `node`, replacing its name, value,
+// children and attributes. A NUL byte ends the text; everything before the first '<' is
+// ignored. Returns the offset just after the element's end (what follows is not looked at),
+// or nothing on failure. A failure part-way leaves the nodes built so far in the tree; the
+// first error met is recorded in `options` (see CXmlParseOptions). Text that ends inside
+// open elements is accepted as it stands. A result without a name means the text held no
+// element before a closing tag. When `node` has a parent, the depth limit counts its
+// ancestors too.
+std::optional<std::size_t> ParseXmlText(CXmlNode& node, std::string_view text,
+                                        CXmlParseOptions& options);
+
+// Reads the whole file at `path` and parses it into `node` with default options. Returns
+// non-zero on success. On failure `parseFailed` tells a parse failure (true) from a file
+// that cannot be read, is not a regular file or is larger than kMaxXmlFileSize (false). A
+// FIFO or device is refused without blocking.
+int ParseXmlFile(CXmlNode& node, const std::string& path, bool& parseFailed);
+// The same, recording the error in `options`.
+int ParseXmlFile(CXmlNode& node, const std::string& path, bool& parseFailed,
+                 CXmlParseOptions& options);
+
+// Builds a CXmlNode tree from text; used by ParseXmlText. One parser serves one parse of
 // one text on one thread. Positions are byte offsets into the text.
 //
 // How an element is read (ParseElement on node N at position p):
@@ -28,6 +54,10 @@
 class CXmlParser {
 public:
     CXmlParser(std::string_view text, CXmlParseOptions& options);
+
+    // Empties `node` of a previous parse and parses the text's first element into it, with
+    // the depth counted from the tree's root.
+    std::optional<std::size_t> ParseDocument(CXmlNode& node);
 
     // Parses one element into `node` at `position`; `depth` is the node's level (1 for the
     // root). Returns the position after the element, or nothing on failure.

@@ -2,6 +2,8 @@
 
 #include "plugins/profileviewer/ProfileNumber.h"
 
+#include "xml/XmlParser.h"
+
 #include <optional>
 #include <string_view>
 
@@ -73,7 +75,7 @@ CProfileDocument::~CProfileDocument() = default;
 int CProfileDocument::LoadFile(const std::string& path, bool& parseFailed) {
     // The selection points into the tree that is about to go.
     ClearProfile();
-    return ParseFile(path, parseFailed);
+    return ParseXmlFile(*this, path, parseFailed);
 }
 
 int CProfileDocument::ClearProfile() {

@@ -38,7 +38,7 @@ public:
 
     // Reads and parses the file at `path`, replacing the whole tree. The selected profile
     // belongs to the old tree and is cleared first. Failure: `parseFailed` false when the
-    // file is missing, unreadable or larger than MAX_FILE_SIZE (1,048,576 bytes), true when
+    // file is missing, unreadable or larger than kMaxXmlFileSize (1,048,576 bytes), true when
     // it was read but does not parse.
     int LoadFile(const std::string& path, bool& parseFailed);
 

@@ -46,8 +46,8 @@ TEST(XmlErrorTest, FailedParseKeepsWhatWasBuilt) {
 TEST(XmlErrorTest, OnlyTheFirstErrorIsRecorded) {
     CXmlParseOptions options;
     CXmlNode root;
-    EXPECT_FALSE(root.Parse("<a/ >", options));
-    EXPECT_FALSE(root.Parse("<a b>", options));
+    EXPECT_FALSE(ParseXmlText(root, "<a/ >", options));
+    EXPECT_FALSE(ParseXmlText(root, "<a b>", options));
     EXPECT_EQ(options.m_errorCode, 1);
     EXPECT_EQ(options.m_errorMessage, "Element must be closed.");
     EXPECT_EQ(options.m_errorPosition, std::optional<std::size_t>(2));
@@ -115,7 +115,7 @@ TEST(XmlErrorTest, HundredThousandLevelsFailCleanlyOnASmallStack) {
     RunOnSmallStack(1 << 20, [&] {
         CXmlParseOptions options;
         CXmlNode root;
-        end = root.Parse(text, options);
+        end = ParseXmlText(root, text, options);
         code = options.m_errorCode;
         depth = TreeDepth(root);
     });

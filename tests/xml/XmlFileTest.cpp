@@ -45,7 +45,7 @@ TEST_F(XmlFileTest, ReadsAndParsesAFile) {
                                                    "<profiles>\n"
                                                    "  <org name=\"4BS\" value=\"0x07\"/>\n"
                                                    "</profiles>\n");
-    EXPECT_NE(m_root.ParseFile(path, m_parseFailed), 0);
+    EXPECT_NE(ParseXmlFile(m_root, path, m_parseFailed), 0);
     EXPECT_FALSE(m_parseFailed);
     EXPECT_EQ(m_root.GetName(), "profiles");
     ASSERT_NE(m_root.FindChild("org"), nullptr);
@@ -53,14 +53,13 @@ TEST_F(XmlFileTest, ReadsAndParsesAFile) {
 }
 
 TEST_F(XmlFileTest, SizeLimitIsOneMebibyte) {
-    const std::string largest = Write("largest.xml", DocumentOfSize(CXmlNode::MAX_FILE_SIZE));
-    EXPECT_NE(m_root.ParseFile(largest, m_parseFailed), 0);
-    EXPECT_EQ(m_root.GetValue().size(), CXmlNode::MAX_FILE_SIZE - 7);
+    const std::string largest = Write("largest.xml", DocumentOfSize(kMaxXmlFileSize));
+    EXPECT_NE(ParseXmlFile(m_root, largest, m_parseFailed), 0);
+    EXPECT_EQ(m_root.GetValue().size(), kMaxXmlFileSize - 7);
 
-    const std::string tooLarge =
-        Write("too_large.xml", DocumentOfSize(CXmlNode::MAX_FILE_SIZE + 1));
+    const std::string tooLarge = Write("too_large.xml", DocumentOfSize(kMaxXmlFileSize + 1));
     m_parseFailed = true;
-    EXPECT_EQ(m_root.ParseFile(tooLarge, m_parseFailed), 0);
+    EXPECT_EQ(ParseXmlFile(m_root, tooLarge, m_parseFailed), 0);
     EXPECT_FALSE(m_parseFailed) << "a file too large counts as unreadable";
 }
 
@@ -70,38 +69,38 @@ TEST_F(XmlFileTest, UnreadableFilesAreNoParseFailure) {
     const std::string paths[] = {(m_dir / "missing.xml").string(), m_dir.string(), fifo};
     for (const std::string& path : paths) {
         m_parseFailed = true;
-        EXPECT_EQ(m_root.ParseFile(path, m_parseFailed), 0) << path;
+        EXPECT_EQ(ParseXmlFile(m_root, path, m_parseFailed), 0) << path;
         EXPECT_FALSE(m_parseFailed) << path;
     }
 }
 
 TEST_F(XmlFileTest, ParseFailureIsReported) {
     const std::string path = Write("broken.xml", "<a><b></c></a>");
-    EXPECT_EQ(m_root.ParseFile(path, m_parseFailed), 0);
+    EXPECT_EQ(ParseXmlFile(m_root, path, m_parseFailed), 0);
     EXPECT_TRUE(m_parseFailed);
 
     CXmlParseOptions options;
     CXmlNode other;
     bool failed = false;
-    EXPECT_EQ(other.ParseFile(path, failed, options), 0);
+    EXPECT_EQ(ParseXmlFile(other, path, failed, options), 0);
     EXPECT_TRUE(failed);
     EXPECT_EQ(options.m_errorCode, CXmlParseOptions::TAG_MISMATCH);
 
     const std::string empty = Write("empty.xml", "");
-    EXPECT_EQ(m_root.ParseFile(empty, m_parseFailed), 0);
+    EXPECT_EQ(ParseXmlFile(m_root, empty, m_parseFailed), 0);
     EXPECT_TRUE(m_parseFailed);
 }
 
 TEST_F(XmlFileTest, NulByteEndsTheFileText) {
     const std::string path = Write("nul.xml", std::string("<a>x\0</b>", 9));
-    EXPECT_NE(m_root.ParseFile(path, m_parseFailed), 0);
+    EXPECT_NE(ParseXmlFile(m_root, path, m_parseFailed), 0);
     EXPECT_EQ(m_root.GetValue(), "x");
 }
 
 TEST_F(XmlFileTest, DeeplyNestedFileFails) {
     const std::string path = Write("deep.xml", NestedXml(100000, true));
     CXmlParseOptions options;
-    EXPECT_EQ(m_root.ParseFile(path, m_parseFailed, options), 0);
+    EXPECT_EQ(ParseXmlFile(m_root, path, m_parseFailed, options), 0);
     EXPECT_TRUE(m_parseFailed);
     EXPECT_EQ(options.m_errorCode, CXmlParseOptions::NESTED_TOO_DEEPLY);
 }

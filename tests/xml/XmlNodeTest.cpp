@@ -221,9 +221,9 @@ TEST(XmlNodeTest, NulByteEndsTheText) {
 TEST(XmlNodeTest, ParsingAgainReplacesTheWholeNode) {
     CXmlNode root;
     CXmlParseOptions first;
-    ASSERT_TRUE(root.Parse(R"(<a x="1">text<b/></a>)", first));
+    ASSERT_TRUE(ParseXmlText(root, R"(<a x="1">text<b/></a>)", first));
     CXmlParseOptions second;
-    ASSERT_TRUE(root.Parse("<c>  <d/>  </c>", second));
+    ASSERT_TRUE(ParseXmlText(root, "<c>  <d/>  </c>", second));
     EXPECT_EQ(root.GetName(), "c");
     EXPECT_EQ(root.GetValue(), "  ") << "the old text must not survive";
     EXPECT_EQ(ChildNames(root), (std::vector<std::string>{"d"}));

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "xml/XmlNode.h"
+#include "xml/XmlParser.h"
 
 #include <memory>
 #include <optional>
@@ -17,7 +18,7 @@ struct ParsedXml {
 
 inline std::unique_ptr<ParsedXml> ParseXml(std::string_view text) {
     auto parsed = std::make_unique<ParsedXml>();
-    parsed->end = parsed->root->Parse(text, parsed->options);
+    parsed->end = ParseXmlText(*parsed->root, text, parsed->options);
     return parsed;
 }
 

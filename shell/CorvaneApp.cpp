@@ -5,7 +5,7 @@
 #include "shell/SplashWindow.h"
 #include "shell/TerminationSignals.h"
 #include "shell/WindowPlacement.h"
-#include "shell/modulcom/ModulCom.h"
+#include "modulcom/ModulCom.h"
 
 #include "monitor/SettingsStore.h"
 #include "monitor/ui/CorvaneView.h"

@@ -9,8 +9,8 @@
 #include "shell/SitePublishDlg.h"
 #include "shell/UpdateCheck.h"
 #include "shell/VersionInfo.h"
-#include "shell/modulcom/ApiLogView.h"
-#include "shell/modulcom/ModulCom.h"
+#include "modulcom/ApiLogView.h"
+#include "modulcom/ModulCom.h"
 #include "shell/pluginhost/PluginManager.h"
 #include "shell/scripteditor/ScriptDialog.h"
 

@@ -7,7 +7,7 @@
 
 #include "monitor/ui/MessageService.h"
 #include "plugins/kit/HexEntryField.h"
-#include "shell/modulcom/ModulCom.h"
+#include "modulcom/ModulCom.h"
 
 #include <QClipboard>
 #include <QComboBox>

@@ -7,7 +7,7 @@
 #include "monitor/ui/MessageService.h"
 #include "monitor/ui/NotifyEvent.h"
 #include "monitor/ui/WindowMessages.h"
-#include "shell/modulcom/ModulCom.h"
+#include "modulcom/ModulCom.h"
 
 #include <QCloseEvent>
 #include <QCoreApplication>

@@ -10,7 +10,7 @@
 #include "monitor/ui/ViolationOptionsDlg.h"
 #include "monitor/ui/testing/ScriptedMessageService.h"
 #include "shell/MainFrame.h"
-#include "shell/modulcom/ModulCom.h"
+#include "modulcom/ModulCom.h"
 
 #include "FakeDevice.h"
 

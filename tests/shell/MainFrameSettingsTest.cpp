@@ -1,6 +1,6 @@
 #include "shell/CommandIds.h"
 #include "shell/MainFrame.h"
-#include "shell/modulcom/ModulCom.h"
+#include "modulcom/ModulCom.h"
 #include "shell/scripteditor/ScriptDialog.h"
 
 #include "monitor/ui/CorvaneView.h"

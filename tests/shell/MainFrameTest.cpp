@@ -4,7 +4,7 @@
 #include "shell/HelpWindow.h"
 #include "shell/SplashWindow.h"
 #include "shell/VersionInfo.h"
-#include "shell/modulcom/ModulCom.h"
+#include "modulcom/ModulCom.h"
 
 #include "monitor/SitePublishSettings.h"
 #include "monitor/ui/CorvaneView.h"

@@ -4,7 +4,7 @@
 #include "shell/CommandIds.h"
 #include "shell/MainFrame.h"
 #include "shell/ModulComHandOver.h"
-#include "shell/modulcom/ModulCom.h"
+#include "modulcom/ModulCom.h"
 
 #include "sending/SendMenuRule.h"
 #include "sending/ui/DialogLayout.h"

@@ -9,7 +9,7 @@
 #include "sending/ui/DlgSend_TelTypes.h"
 
 #include "monitor/ui/testing/ScriptedMessageService.h"
-#include "shell/modulcom/ModulCom.h"
+#include "modulcom/ModulCom.h"
 
 #include <QCheckBox>
 #include <QClipboard>

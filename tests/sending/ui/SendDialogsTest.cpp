@@ -11,7 +11,7 @@
 
 #include "monitor/ui/WindowMessages.h"
 #include "monitor/ui/testing/ScriptedMessageService.h"
-#include "shell/modulcom/ModulCom.h"
+#include "modulcom/ModulCom.h"
 
 #include <QSignalSpy>
 #include <QTest>

@@ -12,7 +12,7 @@
 #include "monitor/ui/CorvaneView.h"
 #include "monitor/ui/LogList.h"
 #include "monitor/ui/testing/ScriptedMessageService.h"
-#include "shell/modulcom/ModulCom.h"
+#include "modulcom/ModulCom.h"
 
 #include <QPushButton>
 #include <QTest>

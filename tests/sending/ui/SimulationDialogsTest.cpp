@@ -15,7 +15,7 @@
 #include "sending/ui/NumberField.h"
 
 #include "monitor/ui/testing/ScriptedMessageService.h"
-#include "shell/modulcom/ModulCom.h"
+#include "modulcom/ModulCom.h"
 
 #include <QCheckBox>
 #include <QPushButton>

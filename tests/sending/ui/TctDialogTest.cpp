@@ -8,7 +8,7 @@
 #include "sending/ui/DlgSendTCT.h"
 
 #include "monitor/ui/testing/ScriptedMessageService.h"
-#include "shell/modulcom/ModulCom.h"
+#include "modulcom/ModulCom.h"
 
 #include <QCheckBox>
 #include <QPushButton>

@@ -2,7 +2,7 @@
 
 #include "shell/MainFrame.h"
 #include "shell/ModulComHandOver.h"
-#include "shell/modulcom/ModulCom.h"
+#include "modulcom/ModulCom.h"
 #include "shell/pluginhost/PluginManager.h"
 
 #include "monitor/SettingsStore.h"

@@ -1,3 +1,3 @@
-#include "shell/modulcom/ReceivingWindow.h"
+#include "modulcom/ReceivingWindow.h"
 
 CReceivingWindow::~CReceivingWindow() = default;

@@ -1,5 +1,5 @@
-#include "shell/modulcom/ModulCom.h"
-#include "shell/modulcom/CorvaneApi.h"
+#include "modulcom/ModulCom.h"
+#include "modulcom/CorvaneApi.h"
 
 #include "monitor/ui/WindowMessages.h"
 

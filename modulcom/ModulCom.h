@@ -1,7 +1,7 @@
 #pragma once
 
-#include "shell/modulcom/CorvaneExport.h"
-#include "shell/modulcom/ReceivingWindow.h"
+#include "modulcom/CorvaneExport.h"
+#include "modulcom/ReceivingWindow.h"
 
 #include "linkwell/BasicTelegram.h"
 #include "linkwell/Linkwell.h"

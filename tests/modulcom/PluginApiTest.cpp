@@ -1,6 +1,6 @@
-#include "shell/modulcom/ApiLogView.h"
-#include "shell/modulcom/CorvaneApi.h"
-#include "shell/modulcom/ModulCom.h"
+#include "modulcom/ApiLogView.h"
+#include "modulcom/CorvaneApi.h"
+#include "modulcom/ModulCom.h"
 
 #include "monitor/ui/CorvaneView.h"
 #include "monitor/ui/LogListView.h"

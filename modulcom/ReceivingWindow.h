@@ -1,6 +1,6 @@
 #pragma once
 
-#include "shell/modulcom/CorvaneExport.h"
+#include "modulcom/CorvaneExport.h"
 
 #include "linkwell/NotifyTarget.h"
 

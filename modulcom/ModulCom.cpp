@@ -1,4 +1,4 @@
-#include "shell/modulcom/ModulCom.h"
+#include "modulcom/ModulCom.h"
 
 #include "monitor/LogFile.h"
 #include "monitor/ui/WindowMessages.h"

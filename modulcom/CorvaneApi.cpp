@@ -1,6 +1,6 @@
-#include "shell/modulcom/CorvaneApi.h"
+#include "modulcom/CorvaneApi.h"
 
-#include "shell/modulcom/ApiLogView.h"
+#include "modulcom/ApiLogView.h"
 
 #include "monitor/ui/CorvaneView.h"
 

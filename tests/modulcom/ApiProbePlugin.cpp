@@ -2,7 +2,7 @@
 // leaves InitCorvaneAPI and ModulCom's members undefined, to be bound to the program that
 // loads it, as a real plug-in is.
 
-#include "shell/modulcom/CorvaneApi.h"
+#include "modulcom/CorvaneApi.h"
 
 #define PROBE_EXPORT extern "C" __attribute__((visibility("default")))
 

@@ -3,8 +3,8 @@
 // Plug-ins are built with the same compiler and standard library as the program, so texts
 // and lists cross the boundary as std::string and std::vector<std::string>.
 
-#include "shell/modulcom/CorvaneExport.h"
-#include "shell/modulcom/ModulCom.h"
+#include "modulcom/CorvaneExport.h"
+#include "modulcom/ModulCom.h"
 
 #include "linkwell/Types.h"
 

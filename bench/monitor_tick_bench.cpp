@@ -10,7 +10,7 @@
 // 100 ms (for watching memory in real time), --minutes N changes the traffic length.
 
 #include "monitor/ui/CorvaneView.h"
-#include "monitor/ui/MessageService.h"
+#include "messagebox/MessageService.h"
 
 #include "linkwell/Linkwell.h"
 

@@ -5,7 +5,7 @@
 
 #include "monitor/LogFileUi.h"
 #include "monitor/MonitorDialogs.h"
-#include "monitor/ui/MessageService.h"
+#include "messagebox/MessageService.h"
 
 #include <functional>
 #include <ostream>

@@ -9,7 +9,7 @@
 
 #include "monitor/SettingsStore.h"
 #include "monitor/ui/CorvaneView.h"
-#include "monitor/ui/QtMessageService.h"
+#include "messagebox/ui/QtMessageService.h"
 
 #include <QApplication>
 #include <QGuiApplication>

@@ -4,7 +4,7 @@
 // it. A refused value is explained through the message service and the dialog stays open.
 
 #include "monitor/SettingsStore.h"
-#include "monitor/ui/MessageService.h"
+#include "messagebox/MessageService.h"
 
 #include "sitepublish/SitePublishOptions.h"
 

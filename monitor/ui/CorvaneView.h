@@ -19,7 +19,7 @@
 #include "monitor/ViolationHandler.h"
 #include "monitor/ui/LogList.h"
 #include "monitor/ui/LogListModel.h"
-#include "monitor/ui/MessageService.h"
+#include "messagebox/MessageService.h"
 #include "monitor/ui/QtMonitorDialogs.h"
 #include "monitor/ui/QtMonitorObserver.h"
 #include "monitor/ui/QtNotifyTarget.h"

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "monitor/ReceivingSchedule.h"
-#include "monitor/ui/MessageService.h"
+#include "messagebox/MessageService.h"
 
 #include <QDialog>
 

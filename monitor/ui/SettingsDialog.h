@@ -2,7 +2,7 @@
 
 #include "monitor/GeneralSettings.h"
 #include "monitor/SettingsStore.h"
-#include "monitor/ui/MessageService.h"
+#include "messagebox/MessageService.h"
 
 #include <QDialog>
 

@@ -3,7 +3,7 @@
 #include "plugins/profileviewer/ProfileDocument.h"
 #include "plugins/profileviewer/ProfileListEntry.h"
 
-#include "monitor/ui/MessageService.h"
+#include "messagebox/MessageService.h"
 
 #include "linkwell/BasicTelegram.h"
 #include "linkwell/Types.h"

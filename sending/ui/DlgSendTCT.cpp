@@ -4,7 +4,7 @@
 #include "sending/TctAnswerDecoder.h"
 #include "sending/ui/DialogLayout.h"
 
-#include "monitor/ui/MessageService.h"
+#include "messagebox/MessageService.h"
 #include "plugins/kit/HexEntryField.h"
 #include "modulcom/ModulCom.h"
 

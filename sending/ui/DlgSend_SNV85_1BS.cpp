@@ -6,7 +6,7 @@
 #include "sending/ui/DialogToolTips.h"
 #include "sending/ui/NumberField.h"
 
-#include "monitor/ui/MessageService.h"
+#include "messagebox/MessageService.h"
 #include "plugins/kit/HexEntryField.h"
 #include "modulcom/ModulCom.h"
 

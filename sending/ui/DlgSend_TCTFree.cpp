@@ -5,7 +5,7 @@
 #include "sending/ui/DialogLayout.h"
 #include "sending/ui/TctNameInputDlg.h"
 
-#include "monitor/ui/MessageService.h"
+#include "messagebox/MessageService.h"
 #include "plugins/kit/HexEntryField.h"
 #include "modulcom/ModulCom.h"
 

@@ -4,7 +4,7 @@
 #include "sending/TctCommandTable.h"
 #include "sending/ui/QtDialogTimers.h"
 
-#include "monitor/ui/MessageService.h"
+#include "messagebox/MessageService.h"
 #include "monitor/ui/NotifyEvent.h"
 #include "monitor/ui/WindowMessages.h"
 #include "modulcom/ModulCom.h"

@@ -3,7 +3,7 @@
 #include "shell/scripteditor/ScriptDocument.h"
 
 #include "monitor/SettingsStore.h"
-#include "monitor/ui/MessageService.h"
+#include "messagebox/MessageService.h"
 
 #include <QDialog>
 #include <QString>

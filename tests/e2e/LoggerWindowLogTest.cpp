@@ -4,7 +4,7 @@
 
 #include "modulesim/ModuleSimulator.h"
 #include "monitor/ui/CorvaneView.h"
-#include "monitor/ui/testing/ScriptedMessageService.h"
+#include "messagebox/testing/ScriptedMessageService.h"
 
 #include <QDir>
 #include <QProcess>

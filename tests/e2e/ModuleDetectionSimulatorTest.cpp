@@ -9,7 +9,7 @@
 #include "monitor/ModuleDetector.h"
 #include "monitor/ui/CorvaneView.h"
 #include "monitor/ui/PleaseWaitWindow.h"
-#include "monitor/ui/testing/ScriptedMessageService.h"
+#include "messagebox/testing/ScriptedMessageService.h"
 
 #include <QComboBox>
 #include <QElapsedTimer>

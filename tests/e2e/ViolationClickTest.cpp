@@ -4,7 +4,7 @@
 // starts the accessibility bus on demand) and starts a virtual X display for pokeline.
 #include "monitor/ui/CorvaneView.h"
 #include "monitor/ui/ViolationOptionsDlg.h"
-#include "monitor/ui/testing/ScriptedMessageService.h"
+#include "messagebox/testing/ScriptedMessageService.h"
 #include "tests/monitor/ui/OldTelegram.h"
 
 #include "atspi/AtspiWindows.h"

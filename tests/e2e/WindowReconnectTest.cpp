@@ -7,7 +7,7 @@
 #include "modulesim/ModuleSimulator.h"
 #include "monitor/ui/CorvaneView.h"
 #include "monitor/ui/MonitorStatusBar.h"
-#include "monitor/ui/testing/ScriptedMessageService.h"
+#include "messagebox/testing/ScriptedMessageService.h"
 
 #include <QTemporaryDir>
 #include <QTest>

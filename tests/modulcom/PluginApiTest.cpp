@@ -4,7 +4,7 @@
 
 #include "monitor/ui/CorvaneView.h"
 #include "monitor/ui/LogListView.h"
-#include "monitor/ui/testing/ScriptedMessageService.h"
+#include "messagebox/testing/ScriptedMessageService.h"
 
 #include "FakeDevice.h"
 

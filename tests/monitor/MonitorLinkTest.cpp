@@ -1,5 +1,5 @@
 #include "monitor/MonitorLink.h"
-#include "monitor/ui/testing/ScriptedMessageService.h"
+#include "messagebox/testing/ScriptedMessageService.h"
 
 #include "FakeDevice.h"
 #include "ui/PseudoTerminal.h"

@@ -7,7 +7,7 @@
 
 #include "monitor/ui/CorvaneView.h"
 #include "monitor/ui/LogList.h"
-#include "monitor/ui/testing/ScriptedMessageService.h"
+#include "messagebox/testing/ScriptedMessageService.h"
 
 #include "FakeDevice.h"
 #include "FakeProgram.h"

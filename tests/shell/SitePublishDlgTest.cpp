@@ -3,7 +3,7 @@
 #include "shell/SitePublishDlg.h"
 
 #include "monitor/SitePublishSettings.h"
-#include "monitor/ui/testing/ScriptedMessageService.h"
+#include "messagebox/testing/ScriptedMessageService.h"
 
 #include <QCheckBox>
 #include <QLineEdit>

@@ -1,6 +1,6 @@
 #include "updater/Renewer.h"
 
-#include "monitor/ui/testing/ScriptedMessageService.h"
+#include "messagebox/testing/ScriptedMessageService.h"
 #include "updater/UpdateMessages.h"
 
 #include "../monitor/TempDir.h"

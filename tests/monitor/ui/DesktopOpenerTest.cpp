@@ -3,7 +3,7 @@
 // the machine has, the test sees the same.
 #include "monitor/ui/DesktopOpener.h"
 #include "monitor/ui/CorvaneView.h"
-#include "monitor/ui/testing/ScriptedMessageService.h"
+#include "messagebox/testing/ScriptedMessageService.h"
 
 #include "FakeDevice.h"
 

@@ -6,7 +6,7 @@
 #include "monitor/ui/CorvaneView.h"
 #include "monitor/ui/MonitorStatusBar.h"
 #include "monitor/ui/WindowMessages.h"
-#include "monitor/ui/testing/ScriptedMessageService.h"
+#include "messagebox/testing/ScriptedMessageService.h"
 
 #include "PseudoTerminal.h"
 #include "RelayingFakeDevice.h"

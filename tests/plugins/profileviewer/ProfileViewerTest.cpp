@@ -2,7 +2,7 @@
 
 #include "plugins/profileviewer/ProfileViewer.h"
 
-#include "monitor/ui/testing/ScriptedMessageService.h"
+#include "messagebox/testing/ScriptedMessageService.h"
 
 #include "modulesim/FrameBuilder.h"
 

@@ -8,7 +8,7 @@
 #include "sending/ui/DlgSend_TCTFree.h"
 #include "sending/ui/DlgSend_TelTypes.h"
 
-#include "monitor/ui/testing/ScriptedMessageService.h"
+#include "messagebox/testing/ScriptedMessageService.h"
 #include "modulcom/ModulCom.h"
 
 #include <QCheckBox>

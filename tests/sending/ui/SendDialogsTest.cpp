@@ -10,7 +10,7 @@
 #include "sending/ui/SendDialogs.h"
 
 #include "monitor/ui/WindowMessages.h"
-#include "monitor/ui/testing/ScriptedMessageService.h"
+#include "messagebox/testing/ScriptedMessageService.h"
 #include "modulcom/ModulCom.h"
 
 #include <QSignalSpy>

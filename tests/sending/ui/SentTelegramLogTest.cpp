@@ -11,7 +11,7 @@
 #include "monitor/SettingsStore.h"
 #include "monitor/ui/CorvaneView.h"
 #include "monitor/ui/LogList.h"
-#include "monitor/ui/testing/ScriptedMessageService.h"
+#include "messagebox/testing/ScriptedMessageService.h"
 #include "modulcom/ModulCom.h"
 
 #include <QPushButton>

@@ -14,7 +14,7 @@
 #include "sending/ui/DlgSend_WHG40.h"
 #include "sending/ui/NumberField.h"
 
-#include "monitor/ui/testing/ScriptedMessageService.h"
+#include "messagebox/testing/ScriptedMessageService.h"
 #include "modulcom/ModulCom.h"
 
 #include <QCheckBox>

@@ -7,7 +7,7 @@
 #include "sending/SendingTexts.h"
 #include "sending/ui/DlgSendTCT.h"
 
-#include "monitor/ui/testing/ScriptedMessageService.h"
+#include "messagebox/testing/ScriptedMessageService.h"
 #include "modulcom/ModulCom.h"
 
 #include <QCheckBox>

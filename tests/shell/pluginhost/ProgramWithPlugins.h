@@ -7,7 +7,7 @@
 
 #include "monitor/SettingsStore.h"
 #include "monitor/ui/CorvaneView.h"
-#include "monitor/ui/testing/ScriptedMessageService.h"
+#include "messagebox/testing/ScriptedMessageService.h"
 
 #include <memory>
 #include <string>

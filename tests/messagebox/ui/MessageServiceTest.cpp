@@ -1,5 +1,5 @@
-#include "monitor/ui/QtMessageService.h"
-#include "monitor/ui/testing/ScriptedMessageService.h"
+#include "messagebox/ui/QtMessageService.h"
+#include "messagebox/testing/ScriptedMessageService.h"
 
 #include <QApplication>
 #include <QMessageBox>

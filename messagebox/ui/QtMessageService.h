@@ -1,6 +1,6 @@
 #pragma once
 
-#include "monitor/ui/MessageService.h"
+#include "messagebox/MessageService.h"
 
 #include <QPointer>
 #include <QString>

@@ -1,4 +1,4 @@
-#include "monitor/ui/QtMessageService.h"
+#include "messagebox/ui/QtMessageService.h"
 
 #include <QMessageBox>
 

@@ -11,7 +11,7 @@
 #include "monitor/StatFile.h"
 #include "monitor/StatisticsReport.h"
 
-#include "plugins/profileviewer/SiteValueDecoder.h"
+#include "profiles/SiteValueDecoder.h"
 
 #include "linkwell/LocalTime.h"
 #include "linkwell/SerialDevice.h"

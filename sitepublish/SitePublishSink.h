@@ -16,7 +16,7 @@
 #include "monitor/SettingsStore.h"
 #include "monitor/TelegramPublishSink.h"
 
-#include "plugins/profileviewer/SiteValueDecoder.h"
+#include "profiles/SiteValueDecoder.h"
 
 #include "SitePublisher.h"
 

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "plugins/profileviewer/ProfileDocument.h"
-#include "plugins/profileviewer/ProfileListEntry.h"
+#include "profiles/ProfileDocument.h"
+#include "profiles/ProfileListEntry.h"
 
 #include "messagebox/MessageService.h"
 

@@ -1,4 +1,4 @@
-#include "ProfileFile.h"
+#include "../../profiles/ProfileFile.h"
 
 #include "plugins/profileviewer/ProfileViewer.h"
 

@@ -1,4 +1,4 @@
-#include "plugins/profileviewer/ProfileNumber.h"
+#include "profiles/ProfileNumber.h"
 
 #include "xml/XmlNode.h"
 

@@ -1,4 +1,4 @@
-#include "plugins/profileviewer/LinearValue.h"
+#include "profiles/LinearValue.h"
 
 #include <gtest/gtest.h>
 

@@ -1,6 +1,6 @@
 #include "ProfileFile.h"
 
-#include "plugins/profileviewer/SiteValueDecoder.h"
+#include "profiles/SiteValueDecoder.h"
 
 #include "modulesim/FrameBuilder.h"
 

@@ -1,4 +1,4 @@
-#include "plugins/profileviewer/TeachIn.h"
+#include "profiles/TeachIn.h"
 
 namespace {
 

@@ -1,6 +1,6 @@
 // The profile file shipped with the viewer decodes what the module simulator's devices send.
 
-#include "plugins/profileviewer/ProfileDocument.h"
+#include "profiles/ProfileDocument.h"
 
 #include "linkwell/BasicTelegram.h"
 #include "modulesim/FrameBuilder.h"

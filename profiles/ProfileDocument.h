@@ -1,7 +1,7 @@
 #pragma once
 
-#include "plugins/profileviewer/EnumValue.h"
-#include "plugins/profileviewer/LinearValue.h"
+#include "profiles/EnumValue.h"
+#include "profiles/LinearValue.h"
 
 #include "xml/XmlNode.h"
 

@@ -1,6 +1,6 @@
 #include "ProfileFile.h"
 
-#include "plugins/profileviewer/ProfileDocument.h"
+#include "profiles/ProfileDocument.h"
 
 #include <gtest/gtest.h>
 

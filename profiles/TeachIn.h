@@ -1,6 +1,6 @@
 #pragma once
 
-#include "plugins/profileviewer/ProfileDocument.h"
+#include "profiles/ProfileDocument.h"
 
 #include "linkwell/BasicTelegram.h"
 

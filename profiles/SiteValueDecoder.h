@@ -1,7 +1,7 @@
 #pragma once
 
-#include "plugins/profileviewer/ProfileDocument.h"
-#include "plugins/profileviewer/TeachIn.h"
+#include "profiles/ProfileDocument.h"
+#include "profiles/TeachIn.h"
 
 #include "SiteMessages.h"
 

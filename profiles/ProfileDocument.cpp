@@ -1,6 +1,6 @@
-#include "plugins/profileviewer/ProfileDocument.h"
+#include "profiles/ProfileDocument.h"
 
-#include "plugins/profileviewer/ProfileNumber.h"
+#include "profiles/ProfileNumber.h"
 
 #include <optional>
 #include <string_view>

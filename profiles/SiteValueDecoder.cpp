@@ -1,4 +1,4 @@
-#include "plugins/profileviewer/SiteValueDecoder.h"
+#include "profiles/SiteValueDecoder.h"
 
 #include <cmath>
 

@@ -3,7 +3,7 @@
 #include "profiles/ProfileDocument.h"
 #include "profiles/TeachIn.h"
 
-#include "SiteMessages.h"
+#include "site/payload/SiteMessages.h"
 
 #include "linkwell/BasicTelegram.h"
 #include "linkwell/Types.h"

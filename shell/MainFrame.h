@@ -1,7 +1,7 @@
 #pragma once
 
-#include "monitor/SettingsStore.h"
 #include "messagebox/MessageService.h"
+#include "monitor/SettingsStore.h"
 
 #include "linkwell/Linkwell.h"
 

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "monitor/ReceivingSchedule.h"
 #include "messagebox/MessageService.h"
+#include "monitor/ReceivingSchedule.h"
 
 #include <QDialog>
 

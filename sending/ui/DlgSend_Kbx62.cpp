@@ -7,8 +7,8 @@
 #include "sending/ui/NumberField.h"
 
 #include "messagebox/MessageService.h"
-#include "plugins/kit/HexEntryField.h"
 #include "modulcom/ModulCom.h"
+#include "plugins/kit/HexEntryField.h"
 
 #include <QCheckBox>
 #include <QGridLayout>

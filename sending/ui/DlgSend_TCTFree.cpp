@@ -6,8 +6,8 @@
 #include "sending/ui/TctNameInputDlg.h"
 
 #include "messagebox/MessageService.h"
-#include "plugins/kit/HexEntryField.h"
 #include "modulcom/ModulCom.h"
+#include "plugins/kit/HexEntryField.h"
 
 #include <QClipboard>
 #include <QComboBox>

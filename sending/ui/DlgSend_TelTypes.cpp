@@ -4,8 +4,8 @@
 #include "sending/ui/DialogLayout.h"
 
 #include "messagebox/MessageService.h"
-#include "plugins/kit/HexEntryField.h"
 #include "modulcom/ModulCom.h"
+#include "plugins/kit/HexEntryField.h"
 
 #include <QCheckBox>
 #include <QComboBox>

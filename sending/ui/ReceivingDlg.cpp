@@ -5,9 +5,9 @@
 #include "sending/ui/QtDialogTimers.h"
 
 #include "messagebox/MessageService.h"
+#include "modulcom/ModulCom.h"
 #include "monitor/ui/NotifyEvent.h"
 #include "monitor/ui/WindowMessages.h"
-#include "modulcom/ModulCom.h"
 
 #include <QCloseEvent>
 #include <QCoreApplication>

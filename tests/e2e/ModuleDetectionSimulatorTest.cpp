@@ -5,11 +5,11 @@
 #include "../monitor/ui/FakePortSources.h"
 #include "../monitor/ui/PseudoTerminal.h"
 
+#include "messagebox/testing/ScriptedMessageService.h"
 #include "modulesim/ModuleSimulator.h"
 #include "monitor/ModuleDetector.h"
 #include "monitor/ui/CorvaneView.h"
 #include "monitor/ui/PleaseWaitWindow.h"
-#include "messagebox/testing/ScriptedMessageService.h"
 
 #include <QComboBox>
 #include <QElapsedTimer>

@@ -4,11 +4,11 @@
 
 #include "../monitor/ui/PseudoTerminal.h"
 
+#include "messagebox/testing/ScriptedMessageService.h"
 #include "modulesim/ModuleSimulator.h"
 #include "monitor/ui/CorvaneView.h"
 #include "monitor/ui/LogListModel.h"
 #include "monitor/ui/MonitorStatusBar.h"
-#include "messagebox/testing/ScriptedMessageService.h"
 
 #include <QPlainTextEdit>
 #include <QPushButton>

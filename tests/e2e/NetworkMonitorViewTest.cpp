@@ -6,12 +6,12 @@
 #include "LoopbackPorts.h"
 #include "Ser2netServer.h"
 
+#include "messagebox/testing/ScriptedMessageService.h"
 #include "modulesim/ModuleSimulator.h"
 #include "modulesim/TcpBridge.h"
 #include "monitor/ui/CorvaneView.h"
 #include "monitor/ui/LogListModel.h"
 #include "monitor/ui/MonitorStatusBar.h"
-#include "messagebox/testing/ScriptedMessageService.h"
 
 #include <QTemporaryDir>
 #include <QTest>

@@ -4,10 +4,10 @@
 
 #include "../monitor/ui/PseudoTerminal.h"
 
+#include "messagebox/testing/ScriptedMessageService.h"
 #include "modulesim/ModuleSimulator.h"
 #include "monitor/ui/CorvaneView.h"
 #include "monitor/ui/MonitorStatusBar.h"
-#include "messagebox/testing/ScriptedMessageService.h"
 
 #include <QTemporaryDir>
 #include <QTest>

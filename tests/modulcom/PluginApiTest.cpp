@@ -2,9 +2,9 @@
 #include "modulcom/CorvaneApi.h"
 #include "modulcom/ModulCom.h"
 
+#include "messagebox/testing/ScriptedMessageService.h"
 #include "monitor/ui/CorvaneView.h"
 #include "monitor/ui/LogListView.h"
-#include "messagebox/testing/ScriptedMessageService.h"
 
 #include "FakeDevice.h"
 

@@ -1,10 +1,10 @@
 #include "shell/MainFrame.h"
+#include "modulcom/ModulCom.h"
 #include "shell/AboutBox.h"
 #include "shell/CommandIds.h"
 #include "shell/HelpWindow.h"
 #include "shell/SplashWindow.h"
 #include "shell/VersionInfo.h"
-#include "modulcom/ModulCom.h"
 
 #include "messagebox/testing/ScriptedMessageService.h"
 #include "monitor/ui/CorvaneView.h"

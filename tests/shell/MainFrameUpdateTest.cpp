@@ -5,9 +5,9 @@
 #include "shell/MainFrame.h"
 #include "shell/UpdateCheck.h"
 
+#include "messagebox/testing/ScriptedMessageService.h"
 #include "monitor/ui/CorvaneView.h"
 #include "monitor/ui/LogList.h"
-#include "messagebox/testing/ScriptedMessageService.h"
 
 #include "FakeDevice.h"
 #include "FakeProgram.h"

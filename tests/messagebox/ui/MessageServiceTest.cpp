@@ -1,5 +1,5 @@
-#include "messagebox/ui/QtMessageService.h"
 #include "messagebox/testing/ScriptedMessageService.h"
+#include "messagebox/ui/QtMessageService.h"
 
 #include <QApplication>
 #include <QMessageBox>

@@ -1,10 +1,10 @@
 #include "monitor/ui/CorvaneView.h"
+#include "messagebox/testing/ScriptedMessageService.h"
 #include "monitor/CommandNameTable.h"
 #include "monitor/ui/LogListView.h"
 #include "monitor/ui/MonitorStatusBar.h"
 #include "monitor/ui/ReportItemDelegate.h"
 #include "monitor/ui/WindowMessages.h"
-#include "messagebox/testing/ScriptedMessageService.h"
 
 #include "FakeDevice.h"
 #include "PseudoTerminal.h"

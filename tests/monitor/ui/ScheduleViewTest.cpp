@@ -1,7 +1,7 @@
+#include "messagebox/testing/ScriptedMessageService.h"
 #include "monitor/ui/CorvaneView.h"
 #include "monitor/ui/MonitorStatusBar.h"
 #include "monitor/ui/ScheduleDialog.h"
-#include "messagebox/testing/ScriptedMessageService.h"
 
 #include "FakeDevice.h"
 #include "tests/monitor/DrivenClock.h"

@@ -2,11 +2,11 @@
 // shows each telegram's receiver and the statistics list the receivers that hear each
 // sender; on a plain port neither column appears.
 
+#include "messagebox/testing/ScriptedMessageService.h"
 #include "monitor/StatLines.h"
 #include "monitor/ui/CorvaneView.h"
 #include "monitor/ui/MonitorStatusBar.h"
 #include "monitor/ui/WindowMessages.h"
-#include "messagebox/testing/ScriptedMessageService.h"
 
 #include "PseudoTerminal.h"
 #include "RelayingFakeDevice.h"

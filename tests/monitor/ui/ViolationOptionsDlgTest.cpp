@@ -1,7 +1,7 @@
 // The "TViolation options" dialog and the view's time-limit actions.
 #include "monitor/ui/ViolationOptionsDlg.h"
-#include "monitor/ui/CorvaneView.h"
 #include "messagebox/testing/ScriptedMessageService.h"
+#include "monitor/ui/CorvaneView.h"
 #include "tests/monitor/ui/OldTelegram.h"
 
 #include "../DesktopFakes.h"

@@ -9,9 +9,9 @@
 #include "sending/ui/DlgSend_SNV85_1BS.h"
 #include "sending/ui/SendDialogs.h"
 
-#include "monitor/ui/WindowMessages.h"
 #include "messagebox/testing/ScriptedMessageService.h"
 #include "modulcom/ModulCom.h"
+#include "monitor/ui/WindowMessages.h"
 
 #include <QSignalSpy>
 #include <QTest>

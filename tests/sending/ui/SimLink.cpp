@@ -1,7 +1,7 @@
 #include "SimLink.h"
 
-#include "monitor/ui/WindowMessages.h"
 #include "modulcom/ModulCom.h"
+#include "monitor/ui/WindowMessages.h"
 
 #include <QCoreApplication>
 #include <QThread>

@@ -4,15 +4,15 @@
 // order per receiver, with the receiver that heard it; a logger ended by SIGTERM leaves
 // its status "offline" on the broker.
 
-#include "../logger/ReplayLines.h"
-#include "../seriallink/RecordingTarget.h"
-#include "../site/broker/SiteCollector.h"
 #include "ChildProgram.h"
 #include "linkwell/Linkwell.h"
 #include "linkwell/PortSchemes.h"
 #include "site/broker/SiteSubscriber.h"
 #include "site/port/SitePortScheme.h"
 #include "site/testing/TestBroker.h"
+#include "support/RecordingTarget.h"
+#include "support/ReplayLines.h"
+#include "support/SiteCollector.h"
 
 #include <gtest/gtest.h>
 

@@ -2,8 +2,8 @@
 // answers commands and a receiver that passes on radio telegrams, reached through its
 // symbolic link) and one silent pseudo-terminal, probed by the monitor form headless.
 
-#include "../monitor/ui/FakePortSources.h"
-#include "../monitor/ui/PseudoTerminal.h"
+#include "support/FakePortSources.h"
+#include "support/PseudoTerminal.h"
 
 #include "messagebox/testing/ScriptedMessageService.h"
 #include "modulesim/ModuleSimulator.h"

@@ -2,9 +2,9 @@
 // the window is a network port name, and the window connects, shows what arrives and
 // reports a server that cannot be reached as it reports a missing serial port.
 
-#include "../monitor/ui/PseudoTerminal.h"
 #include "LoopbackPorts.h"
 #include "Ser2netServer.h"
+#include "support/PseudoTerminal.h"
 
 #include "messagebox/testing/ScriptedMessageService.h"
 #include "modulesim/ModuleSimulator.h"

@@ -8,10 +8,10 @@
 // - a broker named by a host name whose name server does not answer: the window connects,
 //   receives and disconnects as ever, and publishes once the name is found.
 
-#include "../site/broker/BlockingResolver.h"
-#include "../site/broker/SiteCollector.h"
-#include "../site/payload/SiteSchemaValidator.h"
 #include "ChildProgram.h"
+#include "support/BlockingResolver.h"
+#include "support/SiteCollector.h"
+#include "support/SiteSchemaValidator.h"
 
 #include "messagebox/testing/ScriptedMessageService.h"
 #include "modulesim/FrameBuilder.h"

@@ -5,7 +5,7 @@
 #include "messagebox/testing/ScriptedMessageService.h"
 #include "monitor/ui/CorvaneView.h"
 #include "monitor/ui/ViolationOptionsDlg.h"
-#include "tests/monitor/ui/OldTelegram.h"
+#include "support/OldTelegram.h"
 
 #include "atspi/AtspiWindows.h"
 

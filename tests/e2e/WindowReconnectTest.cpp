@@ -2,7 +2,7 @@
 // receives and starts again on the same symbolic link. The window reopens the port, shows
 // the state in its status bar and writes the gap into the list and the log file.
 
-#include "../monitor/ui/PseudoTerminal.h"
+#include "support/PseudoTerminal.h"
 
 #include "messagebox/testing/ScriptedMessageService.h"
 #include "modulesim/ModuleSimulator.h"

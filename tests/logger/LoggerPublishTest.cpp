@@ -7,11 +7,11 @@
 
 #include "modulesim/ModuleSimulator.h"
 
-#include "../site/broker/SiteCollector.h"
 #include "LoggerTestFiles.h"
-#include "ReplayLines.h"
 #include "site/broker/SiteSubscriber.h"
 #include "site/testing/TestBroker.h"
+#include "support/ReplayLines.h"
+#include "support/SiteCollector.h"
 
 #include <gtest/gtest.h>
 

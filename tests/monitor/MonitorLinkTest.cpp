@@ -2,7 +2,7 @@
 #include "messagebox/testing/ScriptedMessageService.h"
 
 #include "FakeDevice.h"
-#include "ui/PseudoTerminal.h"
+#include "support/PseudoTerminal.h"
 
 #include "linkwell/ParamList.h"
 #include "linkwell/SerialDevice.h"

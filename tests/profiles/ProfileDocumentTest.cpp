@@ -1,4 +1,4 @@
-#include "ProfileFile.h"
+#include "support/ProfileFile.h"
 
 #include "profiles/ProfileDocument.h"
 

@@ -13,7 +13,7 @@
 #include "FakeProgram.h"
 #include "LocalHttpServer.h"
 
-#include "../monitor/TempDir.h"
+#include "support/TempDir.h"
 
 #include "linkwell/Linkwell.h"
 

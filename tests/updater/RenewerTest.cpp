@@ -3,7 +3,7 @@
 #include "messagebox/testing/ScriptedMessageService.h"
 #include "updater/UpdateMessages.h"
 
-#include "../monitor/TempDir.h"
+#include "support/TempDir.h"
 
 #include <gtest/gtest.h>
 

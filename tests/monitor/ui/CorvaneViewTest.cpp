@@ -7,7 +7,7 @@
 #include "monitor/ui/WindowMessages.h"
 
 #include "FakeDevice.h"
-#include "PseudoTerminal.h"
+#include "support/PseudoTerminal.h"
 
 #include <QAction>
 #include <QApplication>

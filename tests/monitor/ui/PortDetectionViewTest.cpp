@@ -5,10 +5,10 @@
 #include "monitor/ui/CorvaneView.h"
 #include "monitor/ui/PleaseWaitWindow.h"
 
-#include "../FakeSysfs.h"
 #include "FakeDevice.h"
-#include "FakePortSources.h"
-#include "PseudoTerminal.h"
+#include "support/FakePortSources.h"
+#include "support/FakeSysfs.h"
+#include "support/PseudoTerminal.h"
 
 #include <QComboBox>
 #include <QLineEdit>

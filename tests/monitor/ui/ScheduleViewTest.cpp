@@ -4,7 +4,7 @@
 #include "monitor/ui/ScheduleDialog.h"
 
 #include "FakeDevice.h"
-#include "tests/monitor/DrivenClock.h"
+#include "support/DrivenClock.h"
 
 #include <QCalendarWidget>
 #include <QComboBox>

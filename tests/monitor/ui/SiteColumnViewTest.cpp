@@ -8,8 +8,8 @@
 #include "monitor/ui/MonitorStatusBar.h"
 #include "monitor/ui/WindowMessages.h"
 
-#include "PseudoTerminal.h"
 #include "RelayingFakeDevice.h"
+#include "support/PseudoTerminal.h"
 
 #include <QTemporaryDir>
 #include <QTest>

@@ -2,11 +2,11 @@
 #include "monitor/ui/ViolationOptionsDlg.h"
 #include "messagebox/testing/ScriptedMessageService.h"
 #include "monitor/ui/CorvaneView.h"
-#include "tests/monitor/ui/OldTelegram.h"
+#include "support/OldTelegram.h"
 
-#include "../DesktopFakes.h"
-#include "../MonitorFakes.h"
 #include "FakeDevice.h"
+#include "support/DesktopFakes.h"
+#include "support/MonitorFakes.h"
 
 #include <QCheckBox>
 #include <QFile>

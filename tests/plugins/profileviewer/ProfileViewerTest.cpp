@@ -1,4 +1,4 @@
-#include "../../profiles/ProfileFile.h"
+#include "support/ProfileFile.h"
 
 #include "plugins/profileviewer/ProfileViewer.h"
 

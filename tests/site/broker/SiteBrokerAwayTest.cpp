@@ -1,11 +1,11 @@
 // The broker goes away mid-run and comes back with its persistence: the receiver keeps its
 // telegrams up to its queue bound, and what goes beyond is counted and reported.
 
-#include "../payload/SiteTestTelegrams.h"
-#include "SiteCollector.h"
 #include "site/broker/SitePublisher.h"
 #include "site/broker/SiteSubscriber.h"
 #include "site/testing/TestBroker.h"
+#include "support/SiteCollector.h"
+#include "support/SiteTestTelegrams.h"
 
 #include <gtest/gtest.h>
 

@@ -4,11 +4,11 @@
 // goes beyond its small queue, and the viewer counts and reports the gap instead of
 // passing over it in silence.
 
-#include "../payload/SiteTestTelegrams.h"
-#include "SiteCollector.h"
 #include "site/broker/SitePublisher.h"
 #include "site/broker/SiteSubscriber.h"
 #include "site/testing/TestBroker.h"
+#include "support/SiteCollector.h"
+#include "support/SiteTestTelegrams.h"
 
 #include <gtest/gtest.h>
 

@@ -3,12 +3,12 @@
 // subscriber (the window's Connect and Disconnect), and what is published meanwhile goes out
 // once the name is found.
 
-#include "../payload/SiteTestTelegrams.h"
-#include "BlockingResolver.h"
-#include "SiteCollector.h"
 #include "site/broker/SitePublisher.h"
 #include "site/broker/SiteSubscriber.h"
 #include "site/testing/TestBroker.h"
+#include "support/BlockingResolver.h"
+#include "support/SiteCollector.h"
+#include "support/SiteTestTelegrams.h"
 
 #include <gtest/gtest.h>
 

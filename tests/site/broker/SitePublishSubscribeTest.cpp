@@ -1,11 +1,11 @@
 // Receivers publish to a real broker started by the test; one subscriber follows the site.
 
-#include "../payload/SiteTestTelegrams.h"
-#include "SiteCollector.h"
 #include "site/broker/SitePublisher.h"
 #include "site/broker/SiteSubscriber.h"
 #include "site/payload/SitePayloadCodec.h"
 #include "site/testing/TestBroker.h"
+#include "support/SiteCollector.h"
+#include "support/SiteTestTelegrams.h"
 
 #include <gtest/gtest.h>
 

@@ -1,11 +1,11 @@
 // Credentials and TLS against a real broker that asks for them.
 
-#include "../payload/SiteTestTelegrams.h"
-#include "SiteCollector.h"
 #include "site/broker/MqttCredentials.h"
 #include "site/broker/SitePublisher.h"
 #include "site/broker/SiteSubscriber.h"
 #include "site/testing/TestBroker.h"
+#include "support/SiteCollector.h"
+#include "support/SiteTestTelegrams.h"
 
 #include <gtest/gtest.h>
 

@@ -1,5 +1,5 @@
 #include "site/payload/IsoTime.h"
-#include "SiteTestTelegrams.h"
+#include "support/SiteTestTelegrams.h"
 
 #include <gtest/gtest.h>
 

@@ -1,5 +1,5 @@
 #include "site/payload/SitePayloadCodec.h"
-#include "SiteTestTelegrams.h"
+#include "support/SiteTestTelegrams.h"
 
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>

@@ -1,8 +1,8 @@
 // The published JSON Schema is what other tools read: the encoder's payloads must match it.
 
-#include "SiteSchemaValidator.h"
-#include "SiteTestTelegrams.h"
 #include "site/payload/SitePayloadCodec.h"
+#include "support/SiteSchemaValidator.h"
+#include "support/SiteTestTelegrams.h"
 
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>

@@ -2,15 +2,15 @@
 // all receivers, each with the time stamp of the receiver that heard it.
 
 #include "site/port/MqttSiteDevice.h"
-#include "../../seriallink/RecordingTarget.h"
-#include "../payload/SiteTestTelegrams.h"
-#include "SiteCollector.h"
 #include "SitePortFixture.h"
 #include "linkwell/Linkwell.h"
 #include "linkwell/PortSchemes.h"
 #include "site/broker/SitePublisher.h"
 #include "site/port/SitePortScheme.h"
 #include "site/testing/TestBroker.h"
+#include "support/RecordingTarget.h"
+#include "support/SiteCollector.h"
+#include "support/SiteTestTelegrams.h"
 
 #include <gtest/gtest.h>
 

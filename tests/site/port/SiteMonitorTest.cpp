@@ -2,10 +2,6 @@
 // the library and its telegrams run through the monitor engine, which names each line's
 // receiver and tells which receivers hear each sender.
 
-#include "../../monitor/PipelineFakes.h"
-#include "../../seriallink/RecordingTarget.h"
-#include "../payload/SiteTestTelegrams.h"
-#include "SiteCollector.h"
 #include "SitePortFixture.h"
 #include "linkwell/Linkwell.h"
 #include "linkwell/PortSchemes.h"
@@ -14,6 +10,10 @@
 #include "site/broker/SitePublisher.h"
 #include "site/port/SitePortScheme.h"
 #include "site/testing/TestBroker.h"
+#include "support/PipelineFakes.h"
+#include "support/RecordingTarget.h"
+#include "support/SiteCollector.h"
+#include "support/SiteTestTelegrams.h"
 
 #include <gtest/gtest.h>
 

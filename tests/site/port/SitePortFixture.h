@@ -3,12 +3,12 @@
 // mqtt:// port names, and receivers that publish to its site "hall". Time stamps are read
 // in the test time zone, put back to UTC afterwards.
 
-#include "../payload/SiteTestTelegrams.h"
-#include "SiteCollector.h"
 #include "linkwell/PortSchemes.h"
 #include "site/broker/SitePublisher.h"
 #include "site/port/SitePortScheme.h"
 #include "site/testing/TestBroker.h"
+#include "support/SiteCollector.h"
+#include "support/SiteTestTelegrams.h"
 
 #include <gtest/gtest.h>
 

@@ -1,6 +1,6 @@
 #include "site/publish/SitePublishOptions.h"
 
-#include "TempFolder.h"
+#include "support/TempFolder.h"
 
 #include <gtest/gtest.h>
 

@@ -5,12 +5,12 @@
 #include "monitor/MonitorEngine.h"
 #include "site/publish/SitePublishSettings.h"
 
-#include "../payload/SiteTestTelegrams.h"
-#include "PipelineFakes.h"
-#include "SiteCollector.h"
-#include "TempFolder.h"
 #include "site/broker/SiteSubscriber.h"
 #include "site/testing/TestBroker.h"
+#include "support/PipelineFakes.h"
+#include "support/SiteCollector.h"
+#include "support/SiteTestTelegrams.h"
+#include "support/TempFolder.h"
 
 #include <gtest/gtest.h>
 

@@ -6,7 +6,7 @@
 #include "monitor/MonitorObserver.h"
 #include "monitor/TelegramSource.h"
 
-#include "MonitorFakes.h"
+#include "support/MonitorFakes.h"
 
 #include "linkwell/BasicTelegram.h"
 

@@ -40,7 +40,8 @@ public:
     }
 
     // Waits until `n` messages of that number arrived; false after the deadline.
-    bool waitFor(UINT message, size_t n, std::chrono::milliseconds deadline = std::chrono::seconds(10)) {
+    bool waitFor(UINT message, size_t n,
+                 std::chrono::milliseconds deadline = std::chrono::seconds(10)) {
         std::unique_lock lock(m_lock);
         return m_posted.wait_for(lock, deadline, [&] {
             size_t c = 0;

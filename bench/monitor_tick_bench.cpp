@@ -9,8 +9,8 @@
 // minutes of traffic take far less than ten minutes to measure. --realtime paces the ticks at
 // 100 ms (for watching memory in real time), --minutes N changes the traffic length.
 
+#include "messagebox/MessageService.h"
 #include "monitor/ui/CorvaneView.h"
-#include "monitor/ui/MessageService.h"
 
 #include "linkwell/Linkwell.h"
 

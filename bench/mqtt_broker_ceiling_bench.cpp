@@ -6,7 +6,7 @@
 // nodelay 1 switches Nagle's algorithm off in clients and broker; the last argument adds
 // lines (separated by ';') to the broker's configuration.
 
-#include "TestBroker.h"
+#include "site/testing/TestBroker.h"
 
 #include <mosquitto.h>
 
@@ -106,10 +106,10 @@ int main(int argc, char** argv) {
         return 2;
     }
     mosquitto_lib_init();
-    sitetest::TestBroker::Options brokerOptions;
+    site::TestBroker::Options brokerOptions;
     brokerOptions.logEveryMessage = false;
     brokerOptions.extraConfiguration = (noDelay ? "set_tcp_nodelay true\n" : "") + settingLines;
-    sitetest::TestBroker broker(brokerOptions);
+    site::TestBroker broker(brokerOptions);
     if (!broker.Start()) {
         std::fprintf(stderr, "the broker did not start:\n%s\n", broker.Log().c_str());
         return 1;

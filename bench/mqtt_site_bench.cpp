@@ -11,12 +11,12 @@
 // (separated by ';') to the broker's configuration, e.g. 'max_queued_messages 1000' (its
 // default) to see what a viewer that falls behind loses with it.
 
-#include "SitePayloadCodec.h"
-#include "SitePublisher.h"
-#include "SiteSubscriber.h"
-#include "TestBroker.h"
 #include "linkwell/BasicTelegram.h"
 #include "linkwell/LocalTime.h"
+#include "site/broker/SitePublisher.h"
+#include "site/broker/SiteSubscriber.h"
+#include "site/payload/SitePayloadCodec.h"
+#include "site/testing/TestBroker.h"
 
 #include <algorithm>
 #include <atomic>
@@ -101,9 +101,9 @@ long ResidentKiB() {
     return resident * (sysconf(_SC_PAGESIZE) / 1024);
 }
 
-mqttsite::ConnectionOptions Connection(const sitetest::TestBroker& broker,
-                                       const std::string& clientId = {}) {
-    mqttsite::ConnectionOptions options;
+site::ConnectionOptions Connection(const site::TestBroker& broker,
+                                   const std::string& clientId = {}) {
+    site::ConnectionOptions options;
     options.address.host = "127.0.0.1";
     options.address.port = broker.Port();
     options.address.site = kSite;
@@ -194,7 +194,7 @@ void CodecCost(const std::vector<BasicTelegram>& telegrams, double* encode, doub
 
 // `receivers` publishers, each offering `each` telegrams (at `rate` a second each, or as
 // fast as they are taken when 0), into one subscriber.
-bool Throughput(sitetest::TestBroker& broker, long total, int receivers, long rate) {
+bool Throughput(site::TestBroker& broker, long total, int receivers, long rate) {
     const long each = total / receivers;
     SendTimes sendTimes(receivers, each);
     std::atomic<long> received{0};
@@ -204,7 +204,7 @@ bool Throughput(sitetest::TestBroker& broker, long total, int receivers, long ra
     std::atomic<bool> haveClock{false};
     clockid_t subscriberClock{};
     double subscriberCpuAtFirst = 0;
-    mqttsite::SubscriberHandlers handlers;
+    site::SubscriberHandlers handlers;
     handlers.telegram = [&](const site::SiteTelegram& message) {
         if (!haveClock.load(std::memory_order_relaxed) &&
             pthread_getcpuclockid(pthread_self(), &subscriberClock) == 0) {
@@ -224,20 +224,20 @@ bool Throughput(sitetest::TestBroker& broker, long total, int receivers, long ra
         if (++logLines <= 5)
             std::fprintf(stderr, "  subscriber: %s\n", line.c_str());
     };
-    mqttsite::CSiteSubscriber subscriber(handlers);
+    site::CSiteSubscriber subscriber(handlers);
     std::string error;
     if (!subscriber.Start(Connection(broker, "bench-view"), &error) ||
         !WaitFor([&] { return subscriber.Counters().connected; }, seconds(10))) {
         std::fprintf(stderr, "subscriber: %s\n", error.c_str());
         return false;
     }
-    std::vector<std::unique_ptr<mqttsite::CSitePublisher>> publishers;
+    std::vector<std::unique_ptr<site::CSitePublisher>> publishers;
     for (int r = 0; r < receivers; ++r) {
-        mqttsite::PublisherOptions options;
+        site::PublisherOptions options;
         options.connection = Connection(broker);
         options.receiver = "receiver-" + std::to_string(r);
         options.queueLimit = 20000;
-        publishers.push_back(std::make_unique<mqttsite::CSitePublisher>(options, nullptr));
+        publishers.push_back(std::make_unique<site::CSitePublisher>(options, nullptr));
         if (!publishers.back()->Start(&error) ||
             !WaitFor([&] { return publishers.back()->Counters().connected; }, seconds(10))) {
             std::fprintf(stderr, "publisher: %s\n", error.c_str());
@@ -268,7 +268,7 @@ bool Throughput(sitetest::TestBroker& broker, long total, int receivers, long ra
                                     : steady_clock::duration::zero();
     for (int r = 0; r < receivers; ++r)
         threads.emplace_back([&, r] {
-            mqttsite::CSitePublisher& publisher = *publishers[size_t(r)];
+            site::CSitePublisher& publisher = *publishers[size_t(r)];
             auto next = start;
             for (long n = 0; n < each; ++n) {
                 if (rate > 0 && n % perBlock == 0) {
@@ -280,7 +280,7 @@ bool Throughput(sitetest::TestBroker& broker, long total, int receivers, long ra
                     std::this_thread::sleep_for(microseconds(200));
                 sendTimes.Mark(r, n + 1);
                 if (publisher.Publish(telegrams[size_t(n) % telegrams.size()]) !=
-                    mqttsite::CSitePublisher::Outcome::Published)
+                    site::CSitePublisher::Outcome::Published)
                     ++dropped;
             }
         });
@@ -294,7 +294,7 @@ bool Throughput(sitetest::TestBroker& broker, long total, int receivers, long ra
     const double subscribers =
         haveClock ? ThreadCpuSeconds(subscriberClock) - subscriberCpuAtFirst : 0.0;
     const long got = std::max(received.load(std::memory_order_acquire), 1L);
-    const mqttsite::SubscriberCounters counters = subscriber.Counters();
+    const site::SubscriberCounters counters = subscriber.Counters();
     // Stopped before the latencies are read: a late telegram would otherwise still add one.
     for (auto& publisher : publishers)
         publisher->Stop();
@@ -326,13 +326,13 @@ bool Throughput(sitetest::TestBroker& broker, long total, int receivers, long ra
     return all && dropped == 0 && received == expected && counters.duplicates == 0;
 }
 
-bool MemoryWhileAway(sitetest::TestBroker& broker, size_t bound) {
-    mqttsite::PublisherOptions options;
+bool MemoryWhileAway(site::TestBroker& broker, size_t bound) {
+    site::PublisherOptions options;
     options.connection = Connection(broker);
     options.receiver = "away";
     options.queueLimit = bound;
     long logLines = 0;
-    mqttsite::CSitePublisher publisher(options, [&](const std::string&) { ++logLines; });
+    site::CSitePublisher publisher(options, [&](const std::string&) { ++logLines; });
     std::string error;
     if (!publisher.Start(&error) ||
         !WaitFor([&] { return publisher.Counters().connected; }, seconds(10))) {
@@ -391,12 +391,12 @@ int main(int argc, char** argv) {
         return 2;
     }
     // The broker as a site runs it: no log line per message.
-    sitetest::TestBroker::Options brokerOptions;
+    site::TestBroker::Options brokerOptions;
     brokerOptions.logEveryMessage = false;
     brokerOptions.extraConfiguration = argc > 5 ? argv[5] : "";
     std::replace(brokerOptions.extraConfiguration.begin(), brokerOptions.extraConfiguration.end(),
                  ';', '\n');
-    sitetest::TestBroker broker(brokerOptions);
+    site::TestBroker broker(brokerOptions);
     if (!broker.Start()) {
         std::fprintf(stderr, "the broker did not start:\n%s\n", broker.Log().c_str());
         return 1;

@@ -1,7 +1,7 @@
 // Feeds arbitrary bytes to the decoders of a site's payloads, as a broker may deliver them
 // from any client, and checks that what decodes survives its own encoding unchanged.
 
-#include "SitePayloadCodec.h"
+#include "site/payload/SitePayloadCodec.h"
 
 #include <cstdlib>
 #include <cstring>

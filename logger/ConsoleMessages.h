@@ -3,9 +3,9 @@
 // message becomes lines on the error stream, every question is answered No and every chooser
 // is cancelled, so that nothing waits for a user who is not there.
 
+#include "messagebox/MessageService.h"
 #include "monitor/LogFileUi.h"
 #include "monitor/MonitorDialogs.h"
-#include "monitor/ui/MessageService.h"
 
 #include <functional>
 #include <ostream>

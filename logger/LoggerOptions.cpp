@@ -1,7 +1,7 @@
 #include "logger/LoggerOptions.h"
 
 #include "monitor/ModuleType.h"
-#include "mqttsite/SitePublisher.h"
+#include "site/broker/SitePublisher.h"
 
 #include <cerrno>
 #include <cmath>
@@ -193,9 +193,9 @@ SParseResult CLoggerOptions::Parse(const std::vector<std::string>& args) {
             o.mqttReceiver = v;
         } else if (name == "--mqtt-queue") {
             std::uint64_t limit = 0;
-            if (!value(v) || !ParseCount(v, limit) || limit > mqttsite::kMaxQueueLimit)
+            if (!value(v) || !ParseCount(v, limit) || limit > site::kMaxQueueLimit)
                 return fail("--mqtt-queue needs a number of telegrams from 1 to " +
-                            std::to_string(mqttsite::kMaxQueueLimit));
+                            std::to_string(site::kMaxQueueLimit));
             o.mqttQueue = static_cast<std::size_t>(limit);
         } else if (namesASecret(name)) {
             return fail("user names and passwords never go on the command line, where other "

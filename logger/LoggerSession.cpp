@@ -11,7 +11,7 @@
 #include "monitor/StatFile.h"
 #include "monitor/StatisticsReport.h"
 
-#include "plugins/profileviewer/SiteValueDecoder.h"
+#include "profiles/SiteValueDecoder.h"
 
 #include "linkwell/LocalTime.h"
 #include "linkwell/SerialDevice.h"
@@ -129,8 +129,7 @@ bool CLoggerSession::PreparePublishing() {
     if (m_options.mqttUrl.empty())
         return true;
     std::string error;
-    std::optional<mqttsite::PublisherOptions> settings =
-        CPublishSettings::Resolve(m_options, &error);
+    std::optional<site::PublisherOptions> settings = CPublishSettings::Resolve(m_options, &error);
     if (!settings) {
         m_errors << CConsoleMessages::kProgram << ": " << error << '\n';
         return false;
@@ -315,7 +314,7 @@ int CLoggerSession::Run(const std::function<bool()>& stopRequested) {
     Finish();
     std::string published;
     if (m_publishing) {
-        const mqttsite::PublisherCounters counters = m_publishing->Counters();
+        const site::PublisherCounters counters = m_publishing->Counters();
         published = ", published " + std::to_string(counters.published) + ", dropped " +
                     std::to_string(counters.dropped);
     }
@@ -512,7 +511,7 @@ void CLoggerSession::DrawStatus(bool force) {
     values.bufferLimit = static_cast<std::uint64_t>(std::max(m_settings.m_iMaxRawTelBufSize, 0));
     values.portLost = m_engine.IsPortLost();
     if (m_publishing) {
-        const mqttsite::PublisherCounters counters = m_publishing->Counters();
+        const site::PublisherCounters counters = m_publishing->Counters();
         values.publishing = true;
         values.published = counters.published;
         values.dropped = counters.dropped;

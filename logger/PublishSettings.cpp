@@ -1,19 +1,19 @@
 #include "logger/PublishSettings.h"
 
-#include "SiteTopic.h"
+#include "site/payload/SiteTopic.h"
 
 #include <filesystem>
 #include <fstream>
 
 namespace logger {
 
-std::optional<mqttsite::PublisherOptions> CPublishSettings::Resolve(const SLoggerOptions& o,
-                                                                    std::string* error) {
-    mqttsite::PublisherOptions result;
+std::optional<site::PublisherOptions> CPublishSettings::Resolve(const SLoggerOptions& o,
+                                                                std::string* error) {
+    site::PublisherOptions result;
     std::string reason;
     // The address is not repeated in the message: a mistyped one may hold a password.
-    const std::optional<mqttsite::BrokerAddress> address =
-        mqttsite::CBrokerAddress::Parse(o.mqttUrl, &reason);
+    const std::optional<site::BrokerAddress> address =
+        site::CBrokerAddress::Parse(o.mqttUrl, &reason);
     if (!address) {
         *error = "--mqtt: " + reason;
         return std::nullopt;
@@ -44,8 +44,7 @@ std::optional<mqttsite::PublisherOptions> CPublishSettings::Resolve(const SLogge
     if (o.mqttQueue)
         result.queueLimit = *o.mqttQueue;
 
-    if (!mqttsite::CMqttCredentials::Resolve(o.mqttCredentials, &result.connection.credentials,
-                                             error))
+    if (!site::CMqttCredentials::Resolve(o.mqttCredentials, &result.connection.credentials, error))
         return std::nullopt;
     return result;
 }

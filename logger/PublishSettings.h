@@ -6,7 +6,7 @@
 
 #include "logger/LoggerOptions.h"
 
-#include "mqttsite/SitePublisher.h"
+#include "site/broker/SitePublisher.h"
 
 #include <optional>
 #include <string>
@@ -20,8 +20,8 @@ public:
     // the reason in *error. Credentials: the file of --mqtt-credentials, else the file named
     // by CORVANE_MQTT_CREDENTIALS, else CORVANE_MQTT_USERNAME and CORVANE_MQTT_PASSWORD,
     // else none (an anonymous broker).
-    static std::optional<mqttsite::PublisherOptions> Resolve(const SLoggerOptions& options,
-                                                             std::string* error);
+    static std::optional<site::PublisherOptions> Resolve(const SLoggerOptions& options,
+                                                         std::string* error);
 };
 
 } // namespace logger

@@ -1,13 +1,13 @@
 #include "logger/SitePublishing.h"
 
-#include "sitepublish/ReceivedTelegram.h"
+#include "site/publish/ReceivedTelegram.h"
 
 #include <utility>
 
 namespace logger {
 
-CSitePublishing::CSitePublishing(mqttsite::PublisherOptions options)
-    : m_address(mqttsite::CBrokerAddress::Format(options.connection.address)),
+CSitePublishing::CSitePublishing(site::PublisherOptions options)
+    : m_address(site::CBrokerAddress::Format(options.connection.address)),
       m_publisher(std::move(options), [this](const std::string& line) { AddLine(line); }) {}
 
 bool CSitePublishing::Start(std::string* error) {
@@ -19,7 +19,7 @@ void CSitePublishing::Stop(std::chrono::milliseconds grace) {
 }
 
 void CSitePublishing::Offer(const TelegramStructure::BasicTelegram& telegram) {
-    const auto received = sitepublish::ReceivedTelegram(telegram);
+    const auto received = site::ReceivedTelegram(telegram);
     if (!received) {
         m_publisher.Publish(telegram); // counted and reported as refused
         return;

@@ -9,7 +9,7 @@
 // TakeLines hands them over under a lock. The receive path never waits for the broker:
 // Offer only queues (see CSitePublisher::Publish).
 
-#include "mqttsite/SitePublisher.h"
+#include "site/broker/SitePublisher.h"
 
 #include <chrono>
 #include <deque>
@@ -32,7 +32,7 @@ public:
     // Lines kept for the main loop at most; beyond, they are counted and told in one line.
     static constexpr std::size_t MAX_PENDING_LINES = 1000;
 
-    explicit CSitePublishing(mqttsite::PublisherOptions options);
+    explicit CSitePublishing(site::PublisherOptions options);
     CSitePublishing(const CSitePublishing&) = delete;
     CSitePublishing& operator=(const CSitePublishing&) = delete;
 
@@ -50,7 +50,7 @@ public:
     // The publisher's lines since the last call, oldest first.
     std::vector<std::string> TakeLines();
 
-    mqttsite::PublisherCounters Counters() const { return m_publisher.Counters(); }
+    site::PublisherCounters Counters() const { return m_publisher.Counters(); }
     // The receiver name in use (after Start).
     const std::string& Receiver() const { return m_publisher.Receiver(); }
     // The site address, for messages (holds no secret).
@@ -65,7 +65,7 @@ private:
     std::deque<std::string> m_lines;
     std::uint64_t m_linesLost = 0;
     // Last: its threads log into the members above until it is stopped.
-    mqttsite::CSitePublisher m_publisher;
+    site::CSitePublisher m_publisher;
 };
 
 } // namespace logger

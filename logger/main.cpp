@@ -3,7 +3,7 @@
 #include "logger/LoggerOptions.h"
 #include "logger/LoggerSession.h"
 
-#include "SitePortScheme.h"
+#include "site/port/SitePortScheme.h"
 
 #include "linkwell/Linkwell.h"
 
@@ -53,7 +53,7 @@ int main(int argc, char** argv) {
     WatchTerminationSignals();
     // A whole site as the port (mqtt://host/site): one logger keeps the log of every
     // receiver, each line naming its receiver.
-    mqttsite::RegisterSitePortScheme();
+    site::RegisterSitePortScheme();
     const bool terminal = isatty(STDERR_FILENO) == 1;
     logger::CLoggerSession session(options, std::cerr, options.quiet ? nullptr : &std::cerr,
                                    terminal);

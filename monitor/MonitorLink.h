@@ -1,7 +1,7 @@
 #pragma once
 
+#include "messagebox/MessageService.h"
 #include "monitor/SettingsStore.h"
-#include "monitor/ui/MessageService.h"
 
 #include "linkwell/BasicTelegram.h"
 #include "linkwell/Linkwell.h"

@@ -1,15 +1,15 @@
 #include "shell/CorvaneApp.h"
 
+#include "modulcom/ModulCom.h"
 #include "shell/MainFrame.h"
 #include "shell/ScreenSaverInhibitor.h"
 #include "shell/SplashWindow.h"
 #include "shell/TerminationSignals.h"
 #include "shell/WindowPlacement.h"
-#include "shell/modulcom/ModulCom.h"
 
+#include "messagebox/ui/QtMessageService.h"
 #include "monitor/SettingsStore.h"
 #include "monitor/ui/CorvaneView.h"
-#include "monitor/ui/QtMessageService.h"
 
 #include <QApplication>
 #include <QGuiApplication>

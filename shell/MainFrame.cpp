@@ -1,18 +1,18 @@
 #include "shell/MainFrame.h"
 
+#include "modulcom/ApiLogView.h"
+#include "modulcom/ModulCom.h"
 #include "shell/AboutBox.h"
 #include "shell/Artwork.h"
 #include "shell/CommandIds.h"
 #include "shell/DlgPluginSelect.h"
 #include "shell/HelpWindow.h"
 #include "shell/QtPluginHost.h"
-#include "shell/SitePublishDlg.h"
 #include "shell/UpdateCheck.h"
 #include "shell/VersionInfo.h"
-#include "shell/modulcom/ApiLogView.h"
-#include "shell/modulcom/ModulCom.h"
 #include "shell/pluginhost/PluginManager.h"
 #include "shell/scripteditor/ScriptDialog.h"
+#include "site/publish/ui/SitePublishDlg.h"
 
 #include "sending/ui/SendDialogs.h"
 
@@ -20,7 +20,7 @@
 #include "monitor/ui/CorvaneView.h"
 #include "monitor/ui/MonitorStatusBar.h"
 
-#include "sitepublish/SitePublishSink.h"
+#include "site/publish/SitePublishSink.h"
 
 #include <QAbstractButton>
 #include <QAction>
@@ -55,7 +55,7 @@ CMainFrame::CMainFrame(CLinkwell& link, CSettingsStore& settings, CMessageServic
     corvane_api::SetLogView(m_view);
     // What passes the filter also goes to the site, when the setting asks for it; the
     // publisher's notices reach the log list as the update notice does.
-    m_sitePublish = std::make_unique<sitepublish::CSitePublishSink>(
+    m_sitePublish = std::make_unique<site::CSitePublishSink>(
         settings, SiteProfileFile(), [target = &m_view->NotifyTarget()](const std::string& line) {
             target->PostMessage(UM_UPDATE_NOTICE, 0,
                                 reinterpret_cast<LPARAM>(new std::string(line)));

@@ -1,7 +1,7 @@
 #pragma once
 
+#include "messagebox/MessageService.h"
 #include "monitor/SettingsStore.h"
-#include "monitor/ui/MessageService.h"
 
 #include "linkwell/Linkwell.h"
 
@@ -27,7 +27,7 @@ class CQtPluginHost;
 class CScriptDialog;
 class CSendDialogs;
 class CUpdateCheck;
-namespace sitepublish {
+namespace site {
 class CSitePublishSink;
 }
 class QAction;
@@ -157,7 +157,7 @@ private:
     std::unique_ptr<CUpdateCheck> m_updateCheck;
     std::unique_ptr<CQtPluginHost> m_pluginHost;
     std::unique_ptr<CPluginManager> m_plugins;
-    std::unique_ptr<sitepublish::CSitePublishSink> m_sitePublish;
+    std::unique_ptr<site::CSitePublishSink> m_sitePublish;
     QPointer<CScriptDialog> m_scriptDialog;
     bool m_bNoQuestions = false;
 };

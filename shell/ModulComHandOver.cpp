@@ -1,6 +1,6 @@
 #include "shell/ModulComHandOver.h"
 
-#include "shell/modulcom/ModulCom.h"
+#include "modulcom/ModulCom.h"
 #include "shell/pluginhost/PluginManager.h"
 
 void CModulComHandOver::PassToDialogs(const TelegramStructure::BasicTelegram& telegram) {

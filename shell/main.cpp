@@ -4,7 +4,7 @@
 #include "shell/CorvaneApp.h"
 #include "shell/VersionInfo.h"
 
-#include "SitePortScheme.h"
+#include "site/port/SitePortScheme.h"
 
 #include <QApplication>
 
@@ -42,7 +42,7 @@ int main(int argc, char** argv) {
     }
 
     // A site on a message broker opens by its address as a port name (mqtt://host:port/site).
-    mqttsite::RegisterSitePortScheme();
+    site::RegisterSitePortScheme();
 
     CCorvaneApp corvane(parsed.options);
     return corvane.Run();

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "monitor/ui/MessageService.h"
+#include "messagebox/MessageService.h"
 #include "updater/Downloader.h"
 #include "updater/RenewerFolders.h"
 #include "updater/UpdateUi.h"

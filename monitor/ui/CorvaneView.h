@@ -1,5 +1,6 @@
 #pragma once
 
+#include "messagebox/MessageService.h"
 #include "monitor/ColumnWidthScaler.h"
 #include "monitor/FilterTable.h"
 #include "monitor/LinkwellTelegramSource.h"
@@ -19,7 +20,6 @@
 #include "monitor/ViolationHandler.h"
 #include "monitor/ui/LogList.h"
 #include "monitor/ui/LogListModel.h"
-#include "monitor/ui/MessageService.h"
 #include "monitor/ui/QtMonitorDialogs.h"
 #include "monitor/ui/QtMonitorObserver.h"
 #include "monitor/ui/QtNotifyTarget.h"

@@ -1,8 +1,8 @@
 #pragma once
 
+#include "messagebox/MessageService.h"
 #include "monitor/LogFileUi.h"
 #include "monitor/MonitorDialogs.h"
-#include "monitor/ui/MessageService.h"
 
 #include <functional>
 #include <optional>

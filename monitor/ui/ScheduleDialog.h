@@ -1,7 +1,7 @@
 #pragma once
 
+#include "messagebox/MessageService.h"
 #include "monitor/ReceivingSchedule.h"
-#include "monitor/ui/MessageService.h"
 
 #include <QDialog>
 

@@ -1,8 +1,8 @@
 #pragma once
 
+#include "messagebox/MessageService.h"
 #include "monitor/GeneralSettings.h"
 #include "monitor/SettingsStore.h"
-#include "monitor/ui/MessageService.h"
 
 #include <QDialog>
 

@@ -49,7 +49,7 @@
 // columns); plug-ins leave it and ModulCom's members undefined, and the dynamic loader binds
 // them to the running program.
 
-#include "shell/modulcom/CorvaneApi.h"
+#include "modulcom/CorvaneApi.h"
 
 #include "linkwell/BasicTelegram.h"
 #include "linkwell/Types.h"

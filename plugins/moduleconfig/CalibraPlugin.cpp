@@ -1,7 +1,7 @@
 // The Calibra plug-in: the exports through which Corvane runs the SNV72 configuration window
 // and hands it the module's answers.
 
-#include "monitor/ui/QtMessageService.h"
+#include "messagebox/ui/QtMessageService.h"
 #include "plugins/moduleconfig/ModuleConfigDlg.h"
 #include "plugins/moduleconfig/ModuleSender.h"
 

@@ -3,7 +3,7 @@
 #include "plugins/moduleconfig/ModuleSender.h"
 #include "plugins/moduleconfig/SensorModuleProtocol.h"
 
-#include "monitor/ui/MessageService.h"
+#include "messagebox/MessageService.h"
 
 #include "linkwell/BasicTelegram.h"
 #include "linkwell/Types.h"

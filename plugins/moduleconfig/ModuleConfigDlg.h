@@ -1,6 +1,6 @@
 #pragma once
 
-#include "monitor/ui/QtMessageService.h"
+#include "messagebox/ui/QtMessageService.h"
 #include "plugins/moduleconfig/ModuleConfig.h"
 #include "plugins/moduleconfig/ModuleSender.h"
 

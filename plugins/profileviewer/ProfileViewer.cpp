@@ -1,7 +1,7 @@
 #include "plugins/profileviewer/ProfileViewer.h"
 
-#include "plugins/profileviewer/ProfileNumber.h"
-#include "plugins/profileviewer/TeachIn.h"
+#include "profiles/ProfileNumber.h"
+#include "profiles/TeachIn.h"
 
 #include <algorithm>
 #include <cctype>

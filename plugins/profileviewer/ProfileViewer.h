@@ -1,9 +1,9 @@
 #pragma once
 
-#include "plugins/profileviewer/ProfileDocument.h"
-#include "plugins/profileviewer/ProfileListEntry.h"
+#include "profiles/ProfileDocument.h"
+#include "profiles/ProfileListEntry.h"
 
-#include "monitor/ui/MessageService.h"
+#include "messagebox/MessageService.h"
 
 #include "linkwell/BasicTelegram.h"
 #include "linkwell/Types.h"

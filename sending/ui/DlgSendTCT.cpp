@@ -4,9 +4,9 @@
 #include "sending/TctAnswerDecoder.h"
 #include "sending/ui/DialogLayout.h"
 
-#include "monitor/ui/MessageService.h"
+#include "messagebox/MessageService.h"
+#include "modulcom/ModulCom.h"
 #include "plugins/kit/HexEntryField.h"
-#include "shell/modulcom/ModulCom.h"
 
 #include <QCheckBox>
 #include <QComboBox>

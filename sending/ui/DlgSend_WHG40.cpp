@@ -5,9 +5,9 @@
 #include "sending/ui/DialogToolTips.h"
 #include "sending/ui/NumberField.h"
 
-#include "monitor/ui/MessageService.h"
+#include "messagebox/MessageService.h"
+#include "modulcom/ModulCom.h"
 #include "plugins/kit/HexEntryField.h"
-#include "shell/modulcom/ModulCom.h"
 
 #include <QGridLayout>
 #include <QLineEdit>

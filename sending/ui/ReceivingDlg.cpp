@@ -4,10 +4,10 @@
 #include "sending/TctCommandTable.h"
 #include "sending/ui/QtDialogTimers.h"
 
+#include "messagebox/MessageService.h"
+#include "modulcom/ModulCom.h"
 #include "monitor/WindowMessages.h"
-#include "monitor/ui/MessageService.h"
 #include "monitor/ui/NotifyEvent.h"
-#include "shell/modulcom/ModulCom.h"
 
 #include <QCloseEvent>
 #include <QCoreApplication>

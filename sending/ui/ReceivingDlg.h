@@ -3,7 +3,7 @@
 #include "sending/ReceivingState.h"
 #include "sending/ui/DialogTimers.h"
 
-#include "shell/modulcom/ReceivingWindow.h"
+#include "modulcom/ReceivingWindow.h"
 
 #include "linkwell/BasicTelegram.h"
 

@@ -2,7 +2,7 @@
 
 #include "shell/pluginhost/PluginHostWindow.h"
 
-#include "monitor/ui/MessageService.h"
+#include "messagebox/MessageService.h"
 
 #include <algorithm>
 #include <filesystem>

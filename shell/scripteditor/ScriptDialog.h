@@ -2,8 +2,8 @@
 
 #include "shell/scripteditor/ScriptDocument.h"
 
+#include "messagebox/MessageService.h"
 #include "monitor/SettingsStore.h"
-#include "monitor/ui/MessageService.h"
 
 #include <QDialog>
 #include <QString>

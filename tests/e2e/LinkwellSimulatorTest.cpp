@@ -2,9 +2,9 @@
 // the facade opens it as a serial port and the receiving thread turns its bytes into
 // telegrams.
 
-#include "../seriallink/RecordingTarget.h"
 #include "linkwell/Linkwell.h"
 #include "modulesim/ModuleSimulator.h"
+#include "support/RecordingTarget.h"
 
 #include <gtest/gtest.h>
 

@@ -4,9 +4,9 @@
 // one line each way, and waiting for the port costs next to no CPU time. Signals end a run
 // with the footer and summary written, and the status line shows only on a terminal.
 
-#include "../logger/ReplayLines.h"
 #include "ChildProgram.h"
 #include "LoopbackPorts.h"
+#include "support/ReplayLines.h"
 
 #include <gtest/gtest.h>
 

@@ -3,8 +3,8 @@
 // while it runs, a statistics file that cannot be written, limits of senders never heard,
 // and what its status line and settings checks say.
 
-#include "../logger/ReplayLines.h"
 #include "ChildProgram.h"
+#include "support/ReplayLines.h"
 
 #include "modulesim/ModuleSimulator.h"
 

@@ -4,15 +4,15 @@
 // order per receiver, with the receiver that heard it; a logger ended by SIGTERM leaves
 // its status "offline" on the broker.
 
-#include "../logger/ReplayLines.h"
-#include "../mqttsite/SiteCollector.h"
-#include "../seriallink/RecordingTarget.h"
 #include "ChildProgram.h"
-#include "SitePortScheme.h"
-#include "SiteSubscriber.h"
-#include "TestBroker.h"
 #include "linkwell/Linkwell.h"
 #include "linkwell/PortSchemes.h"
+#include "site/broker/SiteSubscriber.h"
+#include "site/port/SitePortScheme.h"
+#include "site/testing/TestBroker.h"
+#include "support/RecordingTarget.h"
+#include "support/ReplayLines.h"
+#include "support/SiteCollector.h"
 
 #include <gtest/gtest.h>
 
@@ -105,7 +105,7 @@ protected:
         ASSERT_NE(mkdtemp(pattern), nullptr);
         dir = pattern;
         ASSERT_TRUE(broker.Start()) << broker.Log();
-        ASSERT_TRUE(mqttsite::RegisterSitePortScheme(portLog.Sink()));
+        ASSERT_TRUE(site::RegisterSitePortScheme(portLog.Sink()));
     }
     void TearDown() override {
         linkwell::UnregisterPortScheme("mqtt");
@@ -140,8 +140,8 @@ protected:
 
     static constexpr const char* kSite = "tower";
     fs::path dir;
-    sitetest::TestBroker broker;
-    sitetest::LogLines portLog;
+    site::TestBroker broker;
+    site::LogLines portLog;
 };
 
 TEST_F(LoggerSiteTest, TheSiteViewGetsEveryTelegramOfBothLoggersInOrderWithTheirReceivers) {
@@ -157,12 +157,11 @@ TEST_F(LoggerSiteTest, TheSiteViewGetsEveryTelegramOfBothLoggersInOrderWithTheir
     testutil::RecordingTarget target;
     ASSERT_TRUE(view.StartReceivingTelegrams(&target, 10000, kTelegramMessage, kErrorMessage));
     // Beside it, a subscriber that shows which receiver sent what.
-    sitetest::SiteCollector names;
-    mqttsite::CSiteSubscriber subscriber(names.Handlers());
+    site::SiteCollector names;
+    site::CSiteSubscriber subscriber(names.Handlers());
     std::string error;
-    ASSERT_TRUE(subscriber.Start(sitetest::Connection(broker, kSite, "e2e-names"), &error))
-        << error;
-    ASSERT_TRUE(sitetest::Eventually([&] { return subscriber.Counters().connected; }));
+    ASSERT_TRUE(subscriber.Start(site::Connection(broker, kSite, "e2e-names"), &error)) << error;
+    ASSERT_TRUE(site::Eventually([&] { return subscriber.Counters().connected; }));
 
     // And a logger whose port is the whole site: one log of both receivers.
     fs::create_directory(dir / "site-log");
@@ -180,7 +179,7 @@ TEST_F(LoggerSiteTest, TheSiteViewGetsEveryTelegramOfBothLoggersInOrderWithTheir
                       (dir / "site-logger.out").string());
     ASSERT_GT(siteLogger.Pid(), 0);
     // Its telegram, status and statistics subscriptions, before anybody publishes.
-    ASSERT_TRUE(sitetest::Eventually([&] { return subscriptions() >= subscribedBefore + 3; }))
+    ASSERT_TRUE(site::Eventually([&] { return subscriptions() >= subscribedBefore + 3; }))
         << ReadFile(dir / "site-logger.out");
 
     auto northSim = StartSimulator("north", kNorthSender);
@@ -222,7 +221,7 @@ TEST_F(LoggerSiteTest, TheSiteViewGetsEveryTelegramOfBothLoggersInOrderWithTheir
     EXPECT_EQ(viewed["south"], southLog);
 
     // The site's logger wrote both receivers' telegrams, each line naming its receiver.
-    ASSERT_TRUE(sitetest::Eventually([&] {
+    ASSERT_TRUE(site::Eventually([&] {
         const auto logged = LoggedByReceiver(dir / "site-log");
         return logged.count("north") && logged.at("north").size() >= northLog.size() &&
                logged.count("south") && logged.at("south").size() >= southLog.size();
@@ -254,15 +253,15 @@ TEST_F(LoggerSiteTest, TheSiteViewGetsEveryTelegramOfBothLoggersInOrderWithTheir
                   std::string::npos);
     }
     subscriber.Stop();
-    const mqttsite::SubscriberCounters counters = subscriber.Counters();
+    const site::SubscriberCounters counters = subscriber.Counters();
     EXPECT_EQ(counters.rejected + counters.duplicates + counters.missed, 0u);
 
     // Ended by SIGTERM, both left "offline" behind: a newcomer to the site is told so.
-    sitetest::SiteCollector newcomer;
-    mqttsite::CSiteSubscriber late(newcomer.Handlers());
-    ASSERT_TRUE(late.Start(sitetest::Connection(broker, kSite, "e2e-newcomer"), &error)) << error;
+    site::SiteCollector newcomer;
+    site::CSiteSubscriber late(newcomer.Handlers());
+    ASSERT_TRUE(late.Start(site::Connection(broker, kSite, "e2e-newcomer"), &error)) << error;
     ASSERT_TRUE(newcomer.WaitUntil(
-        [](const sitetest::SiteCollector& c) { return c.Statuses().size() >= 2; }, 10s));
+        [](const site::SiteCollector& c) { return c.Statuses().size() >= 2; }, 10s));
     late.Stop();
     std::map<std::string, bool> online;
     for (const site::SiteStatus& status : newcomer.Statuses())

@@ -2,9 +2,9 @@
 // replay by the module simulator through the same symbolic link, and their files must agree
 // byte for byte once the times that depend on the moment of the run are masked.
 
+#include "messagebox/testing/ScriptedMessageService.h"
 #include "modulesim/ModuleSimulator.h"
 #include "monitor/ui/CorvaneView.h"
-#include "monitor/ui/testing/ScriptedMessageService.h"
 
 #include <QDir>
 #include <QProcess>

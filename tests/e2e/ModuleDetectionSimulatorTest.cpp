@@ -2,14 +2,14 @@
 // answers commands and a receiver that passes on radio telegrams, reached through its
 // symbolic link) and one silent pseudo-terminal, probed by the monitor form headless.
 
-#include "../monitor/ui/FakePortSources.h"
-#include "../monitor/ui/PseudoTerminal.h"
+#include "support/FakePortSources.h"
+#include "support/PseudoTerminal.h"
 
+#include "messagebox/testing/ScriptedMessageService.h"
 #include "modulesim/ModuleSimulator.h"
 #include "monitor/ModuleDetector.h"
 #include "monitor/ui/CorvaneView.h"
 #include "monitor/ui/PleaseWaitWindow.h"
-#include "monitor/ui/testing/ScriptedMessageService.h"
 
 #include <QComboBox>
 #include <QElapsedTimer>

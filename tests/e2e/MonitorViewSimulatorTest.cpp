@@ -2,13 +2,13 @@
 // pseudo-terminal, the monitor form connects to it through the serial back end and shows
 // what arrives in its lists, its status bar and the log file.
 
-#include "../monitor/ui/PseudoTerminal.h"
+#include "support/PseudoTerminal.h"
 
+#include "messagebox/testing/ScriptedMessageService.h"
 #include "modulesim/ModuleSimulator.h"
 #include "monitor/ui/CorvaneView.h"
 #include "monitor/ui/LogListModel.h"
 #include "monitor/ui/MonitorStatusBar.h"
-#include "monitor/ui/testing/ScriptedMessageService.h"
 
 #include <QPlainTextEdit>
 #include <QPushButton>

@@ -2,16 +2,16 @@
 // the window is a network port name, and the window connects, shows what arrives and
 // reports a server that cannot be reached as it reports a missing serial port.
 
-#include "../monitor/ui/PseudoTerminal.h"
 #include "LoopbackPorts.h"
 #include "Ser2netServer.h"
+#include "support/PseudoTerminal.h"
 
+#include "messagebox/testing/ScriptedMessageService.h"
 #include "modulesim/ModuleSimulator.h"
 #include "modulesim/TcpBridge.h"
 #include "monitor/ui/CorvaneView.h"
 #include "monitor/ui/LogListModel.h"
 #include "monitor/ui/MonitorStatusBar.h"
-#include "monitor/ui/testing/ScriptedMessageService.h"
 
 #include <QTemporaryDir>
 #include <QTest>

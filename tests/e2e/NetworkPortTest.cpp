@@ -3,8 +3,6 @@
 // ser2net, raw or RFC 2217; the facade opens "tcp://..." or "rfc2217://..." through the
 // serial back end, as every program does with the port the user typed.
 
-#include "../seriallink/RecordingTarget.h"
-#include "../seriallink/ThreadBlocked.h"
 #include "LoopbackPorts.h"
 #include "Ser2netServer.h"
 #include "linkwell/Linkwell.h"
@@ -12,6 +10,8 @@
 #include "linkwell/TcpDevice.h"
 #include "modulesim/ModuleSimulator.h"
 #include "modulesim/TcpBridge.h"
+#include "support/RecordingTarget.h"
+#include "support/ThreadBlocked.h"
 
 #include <gtest/gtest.h>
 

@@ -4,13 +4,13 @@
 // users see it: on the X platform of a virtual display (started here, before the
 // application object, which picks its platform once) with accessibility on, inside a
 // private session bus (dbus-run-session, started by ctest).
+#include "messagebox/testing/ScriptedMessageService.h"
+#include "modulcom/ModulCom.h"
 #include "monitor/ui/CorvaneView.h"
 #include "monitor/ui/LogList.h"
 #include "monitor/ui/LogListModel.h"
 #include "monitor/ui/ViolationOptionsDlg.h"
-#include "monitor/ui/testing/ScriptedMessageService.h"
 #include "shell/MainFrame.h"
-#include "shell/modulcom/ModulCom.h"
 
 #include "FakeDevice.h"
 

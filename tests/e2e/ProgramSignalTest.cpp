@@ -2,7 +2,7 @@
 // pseudo-terminal: ending it with SIGTERM or SIGINT (a desktop logging out, Ctrl-C in its
 // terminal, kill) must close it the way its window's close command does.
 
-#include "../monitor/ui/PseudoTerminal.h"
+#include "support/PseudoTerminal.h"
 
 #include "modulesim/ModuleSimulator.h"
 

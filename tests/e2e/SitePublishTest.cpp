@@ -8,25 +8,25 @@
 // - a broker named by a host name whose name server does not answer: the window connects,
 //   receives and disconnects as ever, and publishes once the name is found.
 
-#include "../mqttsite/BlockingResolver.h"
-#include "../mqttsite/SiteCollector.h"
-#include "../sitepayload/SiteSchemaValidator.h"
 #include "ChildProgram.h"
+#include "support/BlockingResolver.h"
+#include "support/SiteCollector.h"
+#include "support/SiteSchemaValidator.h"
 
-#include "MosquittoClient.h"
-#include "SiteSubscriber.h"
-#include "TestBroker.h"
+#include "messagebox/testing/ScriptedMessageService.h"
 #include "modulesim/FrameBuilder.h"
 #include "modulesim/FrameText.h"
 #include "modulesim/ModuleSimulator.h"
 #include "modulesim/VirtualSender.h"
 #include "monitor/ChoiceIndex.h"
-#include "monitor/SitePublishSettings.h"
 #include "monitor/ui/CorvaneView.h"
 #include "monitor/ui/LogListModel.h"
 #include "monitor/ui/MonitorStatusBar.h"
-#include "monitor/ui/testing/ScriptedMessageService.h"
-#include "sitepublish/SitePublishSink.h"
+#include "site/broker/MosquittoClient.h"
+#include "site/broker/SiteSubscriber.h"
+#include "site/publish/SitePublishSettings.h"
+#include "site/publish/SitePublishSink.h"
+#include "site/testing/TestBroker.h"
 
 #include <nlohmann/json.hpp>
 
@@ -117,13 +117,13 @@ BasicTelegram Decoded(const std::vector<BYTE>& frame) {
 }
 
 // Raw payloads on the site's telegram topics, as any other MQTT client gets them.
-class RawSiteListener : public mqttsite::IMosquittoEvents {
+class RawSiteListener : public site::IMosquittoEvents {
 public:
     RawSiteListener() : m_client(this) {}
     ~RawSiteListener() override { m_client.Stop(); }
 
-    bool Start(const sitetest::TestBroker& broker, std::string* error) {
-        mqttsite::ConnectionOptions options;
+    bool Start(const site::TestBroker& broker, std::string* error) {
+        site::ConnectionOptions options;
         options.address.host = "127.0.0.1";
         options.address.port = broker.Port();
         options.address.site = kSite;
@@ -162,7 +162,7 @@ private:
     mutable std::mutex m_lock;
     bool m_connected = false;
     std::map<std::string, std::vector<std::string>> m_payloads;
-    mqttsite::CMosquittoClient m_client;
+    site::CMosquittoClient m_client;
 };
 
 // A site log line in short, "ORG-or-choice ID data status" as the log file shows them, by
@@ -208,7 +208,7 @@ void SitePublishTest::everyTelegramKindReachesTheSiteAsItWasReceived() {
     QTemporaryDir temp;
     QVERIFY(temp.isValid());
     const fs::path dir = temp.path().toStdString();
-    sitetest::TestBroker broker;
+    site::TestBroker broker;
     QVERIFY2(broker.Start(), broker.Log().c_str());
     const auto subscriptions = [&] {
         const std::string log = broker.Log();
@@ -260,7 +260,7 @@ void SitePublishTest::everyTelegramKindReachesTheSiteAsItWasReceived() {
     settings.m_sLogFilePath = (dir / "window-log").string() + "/";
     fs::create_directory(dir / "window-log");
     settings.m_bFileExcel = 0;
-    monitor::SSitePublishSettings publishing;
+    site::SSitePublishSettings publishing;
     publishing.enabled = true;
     publishing.address = broker.Url(kSite);
     publishing.receiver = "window";
@@ -273,8 +273,8 @@ void SitePublishTest::everyTelegramKindReachesTheSiteAsItWasReceived() {
     QVERIFY(link.InitDevice("Serial"));
     CScriptedMessageService messages;
     CMonitorStatusBar statusBar;
-    sitetest::LogLines notices;
-    sitepublish::CSitePublishSink sink(settings, profiles.string(), notices.Sink());
+    site::LogLines notices;
+    site::CSitePublishSink sink(settings, profiles.string(), notices.Sink());
     {
         CCorvaneView window(link, settings, messages);
         window.SetStatusBar(&statusBar);
@@ -343,7 +343,7 @@ void SitePublishTest::everyTelegramKindReachesTheSiteAsItWasReceived() {
         QVERIFY(json::parse(received[14]).contains("values"));
         QCOMPARE(logged.at(receiver), expectedLines);
     }
-    const std::vector<std::string> violations = sitetest::SchemaViolations(SITE_SCHEMA_FILE, all);
+    const std::vector<std::string> violations = site::SchemaViolations(SITE_SCHEMA_FILE, all);
     std::string text;
     for (const std::string& line : violations)
         text += line + "\n";
@@ -354,25 +354,25 @@ void SitePublishTest::connectAndDisconnectDoNotWaitForTheNameServer() {
     QTemporaryDir temp;
     QVERIFY(temp.isValid());
     const fs::path dir = temp.path().toStdString();
-    sitetest::TestBroker broker;
+    site::TestBroker broker;
     QVERIFY2(broker.Start(), broker.Log().c_str());
-    sitetest::SiteCollector collector;
-    mqttsite::CSiteSubscriber subscriber(collector.Handlers());
+    site::SiteCollector collector;
+    site::CSiteSubscriber subscriber(collector.Handlers());
     std::string error;
-    QVERIFY2(subscriber.Start(sitetest::Connection(broker, kSite, "lookup-view"), &error),
+    QVERIFY2(subscriber.Start(site::Connection(broker, kSite, "lookup-view"), &error),
              error.c_str());
     QTRY_VERIFY_WITH_TIMEOUT(subscriber.Counters().connected, kTimeoutMs);
 
-    auto resolver = std::make_shared<sitetest::BlockingResolver>("127.0.0.1");
-    mqttsite::SetDefaultHostResolver(resolver);
+    auto resolver = std::make_shared<site::BlockingResolver>("127.0.0.1");
+    site::SetDefaultHostResolver(resolver);
     struct Restore {
-        ~Restore() { mqttsite::SetDefaultHostResolver(nullptr); }
+        ~Restore() { site::SetDefaultHostResolver(nullptr); }
     } restore;
 
     CSettingsStore settings((dir / "window.ini").string(), dir.string());
     settings.m_sLogFilePath = dir.string() + "/";
     settings.m_bFileExcel = 0;
-    monitor::SSitePublishSettings publishing;
+    site::SSitePublishSettings publishing;
     publishing.enabled = true;
     publishing.address = "mqtt://broker.site.test:" + std::to_string(broker.Port()) + "/" + kSite;
     publishing.receiver = "window";
@@ -385,8 +385,8 @@ void SitePublishTest::connectAndDisconnectDoNotWaitForTheNameServer() {
     QVERIFY(link.InitDevice("Serial"));
     CScriptedMessageService messages;
     CMonitorStatusBar statusBar;
-    sitetest::LogLines notices;
-    sitepublish::CSitePublishSink sink(settings, std::string(), notices.Sink());
+    site::LogLines notices;
+    site::CSitePublishSink sink(settings, std::string(), notices.Sink());
     CCorvaneView window(link, settings, messages);
     window.SetStatusBar(&statusBar);
     window.SetPublishSink(&sink);

@@ -2,10 +2,10 @@
 // the pokeline tool over the accessibility bus. The test brings its own desktop: it runs
 // inside a private session bus (started by ctest through dbus-run-session, which also
 // starts the accessibility bus on demand) and starts a virtual X display for pokeline.
+#include "messagebox/testing/ScriptedMessageService.h"
 #include "monitor/ui/CorvaneView.h"
 #include "monitor/ui/ViolationOptionsDlg.h"
-#include "monitor/ui/testing/ScriptedMessageService.h"
-#include "tests/monitor/ui/OldTelegram.h"
+#include "support/OldTelegram.h"
 
 #include "atspi/AtspiWindows.h"
 

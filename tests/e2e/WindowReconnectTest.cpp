@@ -2,12 +2,12 @@
 // receives and starts again on the same symbolic link. The window reopens the port, shows
 // the state in its status bar and writes the gap into the list and the log file.
 
-#include "../monitor/ui/PseudoTerminal.h"
+#include "support/PseudoTerminal.h"
 
+#include "messagebox/testing/ScriptedMessageService.h"
 #include "modulesim/ModuleSimulator.h"
 #include "monitor/ui/CorvaneView.h"
 #include "monitor/ui/MonitorStatusBar.h"
-#include "monitor/ui/testing/ScriptedMessageService.h"
 
 #include <QTemporaryDir>
 #include <QTest>

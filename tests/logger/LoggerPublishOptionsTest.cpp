@@ -56,7 +56,7 @@ protected:
     }
     // The error of the command line, else of resolving it; empty when both took it.
     std::string ErrorOf(const std::vector<std::string>& args,
-                        mqttsite::PublisherOptions* out = nullptr) const {
+                        site::PublisherOptions* out = nullptr) const {
         const logger::SParseResult parsed = CLoggerOptions::Parse(Line(args));
         if (!parsed.error.empty())
             return parsed.error;
@@ -71,7 +71,7 @@ protected:
 };
 
 TEST_F(LoggerPublishOptionsTest, AGoodLineGivesThePublishersSettings) {
-    mqttsite::PublisherOptions o;
+    site::PublisherOptions o;
     ASSERT_EQ(ErrorOf({"--mqtt", "mqtts://broker.example:9883/plant-7", "--mqtt-cafile",
                        "@DIR/ca.pem", "--mqtt-receiver", "north", "--mqtt-queue=250",
                        "--mqtt-credentials", "@DIR/private"},
@@ -90,19 +90,19 @@ TEST_F(LoggerPublishOptionsTest, AGoodLineGivesThePublishersSettings) {
 
     // The defaults: plain port 1883, the host name as receiver, the publisher's bound, an
     // anonymous broker.
-    mqttsite::PublisherOptions d;
+    site::PublisherOptions d;
     ASSERT_EQ(ErrorOf({"--mqtt=mqtt://10.0.0.5/hall"}, &d), "");
     EXPECT_FALSE(d.connection.address.tls);
     EXPECT_EQ(d.connection.address.port, 1883);
     EXPECT_EQ(d.receiver, "");
-    EXPECT_EQ(d.queueLimit, mqttsite::PublisherOptions{}.queueLimit);
+    EXPECT_EQ(d.queueLimit, site::PublisherOptions{}.queueLimit);
     EXPECT_FALSE(d.connection.credentials);
 }
 
 TEST_F(LoggerPublishOptionsTest, CredentialsComeFromTheEnvironmentWithoutAFile) {
     ::setenv("CORVANE_MQTT_USERNAME", "env-user", 1);
     ::setenv("CORVANE_MQTT_PASSWORD", kPassword, 1);
-    mqttsite::PublisherOptions o;
+    site::PublisherOptions o;
     ASSERT_EQ(ErrorOf({"--mqtt", "mqtt://127.0.0.1/hall"}, &o), "");
     ASSERT_TRUE(o.connection.credentials);
     EXPECT_EQ(o.connection.credentials->username, "env-user");

@@ -7,11 +7,11 @@
 
 #include "modulesim/ModuleSimulator.h"
 
-#include "../mqttsite/SiteCollector.h"
 #include "LoggerTestFiles.h"
-#include "ReplayLines.h"
-#include "SiteSubscriber.h"
-#include "TestBroker.h"
+#include "site/broker/SiteSubscriber.h"
+#include "site/testing/TestBroker.h"
+#include "support/ReplayLines.h"
+#include "support/SiteCollector.h"
 
 #include <gtest/gtest.h>
 
@@ -52,9 +52,9 @@ protected:
         options.mqttUrl = broker.Url("hall");
         options.mqttReceiver = "bench-3";
         std::string error;
-        mqttsite::ConnectionOptions view = sitetest::Connection(broker, "hall", "logger-test-view");
+        site::ConnectionOptions view = site::Connection(broker, "hall", "logger-test-view");
         ASSERT_TRUE(subscriber.Start(view, &error)) << error;
-        ASSERT_TRUE(sitetest::Eventually([&] { return subscriber.Counters().connected; }));
+        ASSERT_TRUE(site::Eventually([&] { return subscriber.Counters().connected; }));
     }
     void TearDown() override {
         subscriber.Stop();
@@ -79,9 +79,9 @@ protected:
     logger::SLoggerOptions options;
     std::unique_ptr<modulesim::ModuleSimulator> sim;
     std::ostringstream errors;
-    sitetest::TestBroker broker;
-    sitetest::SiteCollector collector;
-    mqttsite::CSiteSubscriber subscriber{collector.Handlers()};
+    site::TestBroker broker;
+    site::SiteCollector collector;
+    site::CSiteSubscriber subscriber{collector.Handlers()};
 };
 
 TEST_F(LoggerPublishTest, ABadPublishingSettingEndsTheRunBeforeAnythingIsReceived) {
@@ -118,7 +118,7 @@ TEST_F(LoggerPublishTest, TheSiteGetsWhatTheLogFileGetsWithTheDecodedValues) {
     const auto giveUp = std::chrono::steady_clock::now() + 30s;
     const int code = session.Run([&] {
         // Until the broker has everything the replay brought.
-        const mqttsite::PublisherCounters c = session.Publishing()->Counters();
+        const site::PublisherCounters c = session.Publishing()->Counters();
         delivered =
             sim->replayFinished() && session.Telegrams() == 20 && c.offered >= 10 && c.queued == 0;
         return delivered || std::chrono::steady_clock::now() > giveUp;
@@ -130,7 +130,7 @@ TEST_F(LoggerPublishTest, TheSiteGetsWhatTheLogFileGetsWithTheDecodedValues) {
     const std::string log = ReadFile(session.LogFilePath());
     EXPECT_EQ(Occurrences(log, "|   A1B002 |"), 10u) << log;
     EXPECT_EQ(Occurrences(log, "|   A1B001 |"), 0u) << log;
-    ASSERT_TRUE(collector.WaitUntil([](const sitetest::SiteCollector& c) {
+    ASSERT_TRUE(collector.WaitUntil([](const site::SiteCollector& c) {
         return c.Telegrams().size() >= 10 && !c.Statuses().empty() && !c.Statuses().back().online;
     })) << errors.str();
     const std::vector<site::SiteTelegram> heard = collector.TelegramsOf("bench-3");
@@ -168,7 +168,7 @@ TEST_F(LoggerPublishTest, TheProfileFileDecodesTheValuesOfATaughtInSender) {
     }),
               logger::EXIT_DONE)
         << errors.str();
-    ASSERT_TRUE(collector.WaitUntil([](const sitetest::SiteCollector& c) {
+    ASSERT_TRUE(collector.WaitUntil([](const site::SiteCollector& c) {
         return c.Telegrams().size() >= 2;
     })) << errors.str();
     const std::vector<site::SiteTelegram> heard = collector.TelegramsOf("bench-3");
@@ -204,7 +204,7 @@ TEST_F(LoggerPublishTest, ABrokerAwayCostsNothingWithinTheBoundAndTheRestIsCount
     std::uint64_t before = 0; // delivered before the broker went away: 1 unless delayed
     const auto giveUp = std::chrono::steady_clock::now() + 60s;
     const int code = session.Run([&] {
-        const mqttsite::PublisherCounters c = session.Publishing()->Counters();
+        const site::PublisherCounters c = session.Publishing()->Counters();
         if (phase == FIRST && c.published >= 1 && c.queued == 0) {
             before = c.published;
             broker.Stop();
@@ -222,7 +222,7 @@ TEST_F(LoggerPublishTest, ABrokerAwayCostsNothingWithinTheBoundAndTheRestIsCount
 
     const std::uint64_t kept = 5;
     const std::uint64_t dropped = 21 - before - kept;
-    const mqttsite::PublisherCounters counters = session.Publishing()->Counters();
+    const site::PublisherCounters counters = session.Publishing()->Counters();
     EXPECT_EQ(counters.published, before + kept);
     EXPECT_EQ(counters.dropped, dropped);
     const std::string text = errors.str();
@@ -235,7 +235,7 @@ TEST_F(LoggerPublishTest, ABrokerAwayCostsNothingWithinTheBoundAndTheRestIsCount
               1u)
         << text;
     // The site got what was delivered before and the five the queue kept, in order.
-    ASSERT_TRUE(collector.WaitUntil([&](const sitetest::SiteCollector& c) {
+    ASSERT_TRUE(collector.WaitUntil([&](const site::SiteCollector& c) {
         return c.Telegrams().size() >= before + kept;
     })) << text;
     const std::vector<site::SiteTelegram> heard = collector.TelegramsOf("bench-3");

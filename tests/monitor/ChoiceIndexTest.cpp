@@ -1,6 +1,6 @@
 #include "monitor/ChoiceIndex.h"
 
-#include "MonitorFakes.h"
+#include "support/MonitorFakes.h"
 
 #include <gtest/gtest.h>
 

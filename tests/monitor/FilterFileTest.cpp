@@ -1,6 +1,6 @@
 #include "monitor/FilterFile.h"
-#include "MonitorFakes.h"
-#include "TempFolder.h"
+#include "support/MonitorFakes.h"
+#include "support/TempFolder.h"
 
 #include <gtest/gtest.h>
 

@@ -1,5 +1,5 @@
-#include "FakeSysfs.h"
-#include "TempDir.h"
+#include "support/FakeSysfs.h"
+#include "support/TempDir.h"
 
 #include "monitor/FtdiPortFinder.h"
 

@@ -1,9 +1,9 @@
 #include "monitor/LocalTimeConverter.h"
-#include "DrivenClock.h"
-#include "MonitorFakes.h"
 #include "monitor/SystemClock.h"
+#include "support/DrivenClock.h"
+#include "support/MonitorFakes.h"
 
-#include "../seriallink/ZoneGuard.h"
+#include "support/ZoneGuard.h"
 
 #include <gtest/gtest.h>
 

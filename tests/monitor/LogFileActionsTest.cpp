@@ -1,7 +1,7 @@
 #include "monitor/LogFileActions.h"
 #include "monitor/OpenFailureText.h"
 
-#include "TempDir.h"
+#include "support/TempDir.h"
 
 #include <gtest/gtest.h>
 

@@ -1,6 +1,6 @@
 #include "monitor/LogFile.h"
 
-#include "TempDir.h"
+#include "support/TempDir.h"
 
 #include <gtest/gtest.h>
 

@@ -1,6 +1,6 @@
 #include "monitor/LogLineBuilder.h"
 
-#include "PipelineFakes.h"
+#include "support/PipelineFakes.h"
 
 #include <gtest/gtest.h>
 

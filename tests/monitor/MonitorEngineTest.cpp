@@ -3,8 +3,8 @@
 #include "monitor/LogFile.h"
 #include "monitor/LogFileSink.h"
 
-#include "PipelineFakes.h"
-#include "TempFolder.h"
+#include "support/PipelineFakes.h"
+#include "support/TempFolder.h"
 
 #include <gtest/gtest.h>
 

@@ -1,8 +1,8 @@
 #include "monitor/MonitorLink.h"
-#include "monitor/ui/testing/ScriptedMessageService.h"
+#include "messagebox/testing/ScriptedMessageService.h"
 
 #include "FakeDevice.h"
-#include "ui/PseudoTerminal.h"
+#include "support/PseudoTerminal.h"
 
 #include "linkwell/ParamList.h"
 #include "linkwell/SerialDevice.h"

@@ -8,9 +8,9 @@
 #include "monitor/LogFileSink.h"
 #include "monitor/MonitorEngine.h"
 
-#include "MonitorFakes.h"
-#include "PipelineFakes.h"
-#include "TempFolder.h"
+#include "support/MonitorFakes.h"
+#include "support/PipelineFakes.h"
+#include "support/TempFolder.h"
 
 #include "linkwell/Linkwell.h"
 #include "linkwell/ParamList.h"

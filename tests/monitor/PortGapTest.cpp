@@ -1,7 +1,7 @@
 #include "monitor/MonitorEngine.h"
 #include "monitor/PortGapText.h"
 
-#include "PipelineFakes.h"
+#include "support/PipelineFakes.h"
 
 #include <gtest/gtest.h>
 

@@ -1,5 +1,5 @@
 #include "monitor/ProductStatistics.h"
-#include "MonitorFakes.h"
+#include "support/MonitorFakes.h"
 
 #include <gtest/gtest.h>
 

@@ -1,6 +1,6 @@
 #include "monitor/ReceivingSchedule.h"
 
-#include "tests/monitor/DrivenClock.h"
+#include "support/DrivenClock.h"
 
 #include <gtest/gtest.h>
 

@@ -6,8 +6,8 @@
 #include "monitor/MonitorEngine.h"
 #include "monitor/StatisticsReport.h"
 
-#include "PipelineFakes.h"
-#include "TempFolder.h"
+#include "support/PipelineFakes.h"
+#include "support/TempFolder.h"
 
 #include <gtest/gtest.h>
 

@@ -1,7 +1,7 @@
 #include "monitor/StatisticsReport.h"
-#include "MonitorFakes.h"
-#include "TempFolder.h"
 #include "monitor/StatFile.h"
+#include "support/MonitorFakes.h"
+#include "support/TempFolder.h"
 
 #include <gtest/gtest.h>
 

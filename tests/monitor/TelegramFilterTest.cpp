@@ -1,7 +1,7 @@
 #include "monitor/TelegramFilter.h"
-#include "MonitorFakes.h"
 #include "monitor/FilterTable.h"
 #include "monitor/HexText.h"
+#include "support/MonitorFakes.h"
 
 #include <gtest/gtest.h>
 

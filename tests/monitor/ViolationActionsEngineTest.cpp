@@ -4,8 +4,8 @@
 #include "monitor/MonitorViolationActions.h"
 #include "monitor/ViolationHandler.h"
 
-#include "DesktopFakes.h"
-#include "PipelineFakes.h"
+#include "support/DesktopFakes.h"
+#include "support/PipelineFakes.h"
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>

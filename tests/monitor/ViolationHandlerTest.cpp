@@ -1,5 +1,5 @@
 #include "monitor/ViolationHandler.h"
-#include "MonitorFakes.h"
+#include "support/MonitorFakes.h"
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>

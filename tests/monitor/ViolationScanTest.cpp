@@ -1,6 +1,6 @@
-#include "MonitorFakes.h"
 #include "monitor/ProductStatistics.h"
 #include "monitor/ViolationHandler.h"
+#include "support/MonitorFakes.h"
 
 #include <gtest/gtest.h>
 

@@ -1,6 +1,6 @@
-#include "FakeDevice.h"
-#include "RecordingTarget.h"
 #include "linkwell/Linkwell.h"
+#include "FakeDevice.h"
+#include "support/RecordingTarget.h"
 
 #include <gtest/gtest.h>
 

@@ -2,7 +2,6 @@
 // receiving thread gets telegrams exactly as with the serial port, and sent telegrams reach
 // the module.
 
-#include "RecordingTarget.h"
 #include "ft2232sim/SimD2xxApi.h"
 #include "ft2232sim/SimFt2232.h"
 #include "ft2232sim/SimUsbBus.h"
@@ -10,6 +9,7 @@
 #include "linkwell/Linkwell.h"
 #include "modulesim/CommandResponder.h"
 #include "modulesim/FrameBuilder.h"
+#include "support/RecordingTarget.h"
 
 #include <deque>
 #include <mutex>

@@ -1,6 +1,6 @@
 #include "LocalTimeCache.h"
-#include "ZoneGuard.h"
 #include "linkwell/LocalTime.h"
+#include "support/ZoneGuard.h"
 
 #include <gtest/gtest.h>
 

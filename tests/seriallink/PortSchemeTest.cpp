@@ -2,9 +2,9 @@
 // stamps are kept.
 
 #include "FakeDevice.h"
-#include "RecordingTarget.h"
 #include "linkwell/Linkwell.h"
 #include "linkwell/PortSchemes.h"
+#include "support/RecordingTarget.h"
 
 #include <gtest/gtest.h>
 

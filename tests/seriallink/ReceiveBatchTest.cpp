@@ -1,10 +1,10 @@
 // The receiving thread with a device that hands out whole bursts: frames read ahead are
 // decoded as one by one, handed to the buffer in batches under its limit, and notified.
 #include "FakeDevice.h"
-#include "RecordingTarget.h"
 #include "TelegramTestUtil.h"
-#include "ThreadBlocked.h"
 #include "linkwell/TelegramReceiver.h"
+#include "support/RecordingTarget.h"
+#include "support/ThreadBlocked.h"
 
 #include <gtest/gtest.h>
 

@@ -1,6 +1,6 @@
 #include "FakeDevice.h"
-#include "RecordingTarget.h"
 #include "linkwell/TelegramReceiver.h"
+#include "support/RecordingTarget.h"
 
 #include <gtest/gtest.h>
 

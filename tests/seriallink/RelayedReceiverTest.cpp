@@ -2,10 +2,10 @@
 // receiver that heard it, from the device through the buffer to the consumer, in order.
 
 #include "FakeDevice.h"
-#include "RecordingTarget.h"
 #include "RelayingFakeDevice.h"
 #include "linkwell/Linkwell.h"
 #include "linkwell/TelegramQueue.h"
+#include "support/RecordingTarget.h"
 
 #include <gtest/gtest.h>
 

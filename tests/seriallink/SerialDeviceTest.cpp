@@ -2,7 +2,7 @@
 
 #include "PseudoTerminal.h"
 #include "SerialTestUtil.h"
-#include "ThreadBlocked.h"
+#include "support/ThreadBlocked.h"
 
 #include <gtest/gtest.h>
 

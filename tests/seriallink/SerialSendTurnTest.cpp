@@ -3,9 +3,9 @@
 
 #include "ForwardingDevice.h"
 #include "PseudoTerminal.h"
-#include "ThreadBlocked.h"
 #include "linkwell/SerialDevice.h"
 #include "linkwell/TelegramReceiver.h"
+#include "support/ThreadBlocked.h"
 
 #include <gtest/gtest.h>
 

@@ -1,8 +1,8 @@
 #include "linkwell/TelegramReceiver.h"
 #include "FakeDevice.h"
-#include "RecordingTarget.h"
 #include "TelegramTestUtil.h"
-#include "ZoneGuard.h"
+#include "support/RecordingTarget.h"
+#include "support/ZoneGuard.h"
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>

@@ -1,12 +1,12 @@
+#include "modulcom/ModulCom.h"
 #include "shell/CommandIds.h"
 #include "shell/MainFrame.h"
-#include "shell/modulcom/ModulCom.h"
 #include "shell/scripteditor/ScriptDialog.h"
 
+#include "messagebox/testing/ScriptedMessageService.h"
 #include "monitor/ui/CorvaneView.h"
 #include "monitor/ui/ScheduleDialog.h"
 #include "monitor/ui/SettingsDialog.h"
-#include "monitor/ui/testing/ScriptedMessageService.h"
 
 #include "FakeDevice.h"
 

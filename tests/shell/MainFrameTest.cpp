@@ -1,19 +1,19 @@
 #include "shell/MainFrame.h"
+#include "modulcom/ModulCom.h"
 #include "shell/AboutBox.h"
 #include "shell/CommandIds.h"
 #include "shell/HelpWindow.h"
 #include "shell/SplashWindow.h"
 #include "shell/VersionInfo.h"
-#include "shell/modulcom/ModulCom.h"
 
-#include "monitor/SitePublishSettings.h"
+#include "messagebox/testing/ScriptedMessageService.h"
 #include "monitor/ui/CorvaneView.h"
 #include "monitor/ui/MonitorStatusBar.h"
 #include "monitor/ui/ViolationOptionsDlg.h"
-#include "monitor/ui/testing/ScriptedMessageService.h"
+#include "site/publish/SitePublishSettings.h"
 
 #include "FakeDevice.h"
-#include "TestBroker.h"
+#include "site/testing/TestBroker.h"
 
 #include "linkwell/Linkwell.h"
 
@@ -425,9 +425,9 @@ private slots:
     }
 
     void sitePublishingRunsWithTheLinkAndItsNoticesReachTheLogWindow() {
-        sitetest::TestBroker broker;
+        site::TestBroker broker;
         QVERIFY2(broker.Start(), broker.Log().c_str());
-        monitor::SSitePublishSettings publishing;
+        site::SSitePublishSettings publishing;
         publishing.enabled = true;
         publishing.address = broker.Url("plant");
         publishing.receiver = "desk";

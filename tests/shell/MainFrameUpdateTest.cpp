@@ -5,15 +5,15 @@
 #include "shell/MainFrame.h"
 #include "shell/UpdateCheck.h"
 
+#include "messagebox/testing/ScriptedMessageService.h"
 #include "monitor/ui/CorvaneView.h"
 #include "monitor/ui/LogList.h"
-#include "monitor/ui/testing/ScriptedMessageService.h"
 
 #include "FakeDevice.h"
 #include "FakeProgram.h"
 #include "LocalHttpServer.h"
 
-#include "../monitor/TempDir.h"
+#include "support/TempDir.h"
 
 #include "linkwell/Linkwell.h"
 

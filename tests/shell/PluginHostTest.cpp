@@ -4,18 +4,18 @@
 
 #include "pluginhost/PluginTestSupport.h"
 
+#include "modulcom/ModulCom.h"
 #include "shell/CommandIds.h"
 #include "shell/DlgPluginSelect.h"
 #include "shell/MainFrame.h"
 #include "shell/ModulComHandOver.h"
 #include "shell/QtPluginHost.h"
-#include "shell/modulcom/ModulCom.h"
 #include "shell/pluginhost/PluginManager.h"
 
+#include "messagebox/testing/ScriptedMessageService.h"
 #include "monitor/SettingsStore.h"
 #include "monitor/ui/CorvaneView.h"
 #include "monitor/ui/LogListView.h"
-#include "monitor/ui/testing/ScriptedMessageService.h"
 
 #include "FakeDevice.h"
 

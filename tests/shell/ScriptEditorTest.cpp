@@ -1,6 +1,6 @@
 #include "shell/scripteditor/ScriptDialog.h"
 
-#include "monitor/ui/testing/ScriptedMessageService.h"
+#include "messagebox/testing/ScriptedMessageService.h"
 
 #include <Qsci/qsciscintilla.h>
 

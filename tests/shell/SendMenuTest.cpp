@@ -1,19 +1,19 @@
 // The "&Send telegram" menu of the main window against the module simulator: which commands
 // are offered for which link state and module type, and what choosing one does.
 
+#include "modulcom/ModulCom.h"
 #include "shell/CommandIds.h"
 #include "shell/MainFrame.h"
 #include "shell/ModulComHandOver.h"
-#include "shell/modulcom/ModulCom.h"
 
 #include "sending/SendMenuRule.h"
 #include "sending/ui/DialogLayout.h"
 #include "sending/ui/ReceivingDlg.h"
 #include "sending/ui/SendDialogs.h"
 
+#include "messagebox/testing/ScriptedMessageService.h"
 #include "monitor/SettingsStore.h"
 #include "monitor/ui/CorvaneView.h"
-#include "monitor/ui/testing/ScriptedMessageService.h"
 
 #include "modulesim/ModuleSimulator.h"
 

@@ -4,7 +4,7 @@
 
 #include "monitor/WindowMessages.h"
 
-#include "../monitor/TempDir.h"
+#include "support/TempDir.h"
 
 #include <gtest/gtest.h>
 

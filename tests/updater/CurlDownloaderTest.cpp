@@ -2,7 +2,7 @@
 
 #include "LocalHttpServer.h"
 
-#include "../monitor/TempDir.h"
+#include "support/TempDir.h"
 
 #include <gtest/gtest.h>
 

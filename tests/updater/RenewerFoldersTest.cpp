@@ -1,7 +1,7 @@
 #include "updater/RenewerFolders.h"
 
-#include "../monitor/OrdinaryUser.h"
-#include "../monitor/TempDir.h"
+#include "support/OrdinaryUser.h"
+#include "support/TempDir.h"
 
 #include <gtest/gtest.h>
 

@@ -3,7 +3,7 @@
 #include "LocalHttpServer.h"
 #include "ProgramRun.h"
 
-#include "../monitor/TempDir.h"
+#include "support/TempDir.h"
 
 #include <gtest/gtest.h>
 

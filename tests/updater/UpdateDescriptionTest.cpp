@@ -1,6 +1,6 @@
 #include "updater/UpdateDescription.h"
 
-#include "../monitor/TempDir.h"
+#include "support/TempDir.h"
 
 #include <gtest/gtest.h>
 

@@ -1,7 +1,7 @@
 #include "updater/ui/UpdateDialog.h"
 #include "updater/ui/QtUpdateUi.h"
 
-#include "monitor/ui/testing/ScriptedMessageService.h"
+#include "messagebox/testing/ScriptedMessageService.h"
 
 #include <QApplication>
 #include <QFile>

@@ -3,14 +3,14 @@
 // and saves a picture of its window after some seconds of telegrams.
 // Usage: corvane-readoutshot FILE.png [SECONDS]
 
+#include "modulcom/ModulCom.h"
 #include "shell/MainFrame.h"
 #include "shell/ModulComHandOver.h"
-#include "shell/modulcom/ModulCom.h"
 #include "shell/pluginhost/PluginManager.h"
 
+#include "messagebox/ui/QtMessageService.h"
 #include "monitor/SettingsStore.h"
 #include "monitor/ui/CorvaneView.h"
-#include "monitor/ui/QtMessageService.h"
 
 #include "modulesim/ModuleSimulator.h"
 

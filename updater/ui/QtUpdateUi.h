@@ -1,6 +1,6 @@
 #pragma once
 
-#include "monitor/ui/QtMessageService.h"
+#include "messagebox/ui/QtMessageService.h"
 #include "updater/UpdateUi.h"
 
 #include <memory>

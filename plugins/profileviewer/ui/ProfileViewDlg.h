@@ -2,7 +2,7 @@
 
 #include "plugins/profileviewer/ProfileViewer.h"
 
-#include "monitor/ui/QtMessageService.h"
+#include "messagebox/ui/QtMessageService.h"
 
 #include <QDialog>
 

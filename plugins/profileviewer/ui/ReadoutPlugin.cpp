@@ -6,7 +6,7 @@
 #include "plugins/kit/CorvanePlugin.h"
 #include "plugins/kit/PluginTelegramEvent.h"
 
-#include "monitor/ui/QtMessageService.h"
+#include "messagebox/ui/QtMessageService.h"
 
 #include <dlfcn.h>
 

@@ -2,12 +2,12 @@
 // saved at the end and loaded at the next start), and the default widths in whatever font
 // the lists get.
 
+#include "messagebox/testing/ScriptedMessageService.h"
 #include "monitor/StatLines.h"
 #include "monitor/ui/CorvaneView.h"
 #include "monitor/ui/LogListView.h"
 #include "monitor/ui/MonitorStatusBar.h"
 #include "monitor/ui/ReportItemDelegate.h"
-#include "monitor/ui/testing/ScriptedMessageService.h"
 
 #include "FakeDevice.h"
 

@@ -1,13 +1,13 @@
 #include "monitor/ui/CorvaneView.h"
+#include "messagebox/testing/ScriptedMessageService.h"
 #include "monitor/CommandNameTable.h"
 #include "monitor/WindowMessages.h"
 #include "monitor/ui/LogListView.h"
 #include "monitor/ui/MonitorStatusBar.h"
 #include "monitor/ui/ReportItemDelegate.h"
-#include "monitor/ui/testing/ScriptedMessageService.h"
 
 #include "FakeDevice.h"
-#include "PseudoTerminal.h"
+#include "support/PseudoTerminal.h"
 
 #include <QAction>
 #include <QApplication>

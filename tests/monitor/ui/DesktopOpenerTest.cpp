@@ -2,8 +2,8 @@
 // that records its arguments and answers with the status the test chose: whatever desktop
 // the machine has, the test sees the same.
 #include "monitor/ui/DesktopOpener.h"
+#include "messagebox/testing/ScriptedMessageService.h"
 #include "monitor/ui/CorvaneView.h"
-#include "monitor/ui/testing/ScriptedMessageService.h"
 
 #include "FakeDevice.h"
 

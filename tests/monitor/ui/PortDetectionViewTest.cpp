@@ -1,14 +1,14 @@
 // The port combo of the monitor form on given ports and a fake sysfs tree: texts of USB
 // modules, selection of the stored port, typed ports, refreshing and connecting.
 
+#include "messagebox/testing/ScriptedMessageService.h"
 #include "monitor/ui/CorvaneView.h"
 #include "monitor/ui/PleaseWaitWindow.h"
-#include "monitor/ui/testing/ScriptedMessageService.h"
 
-#include "../FakeSysfs.h"
 #include "FakeDevice.h"
-#include "FakePortSources.h"
-#include "PseudoTerminal.h"
+#include "support/FakePortSources.h"
+#include "support/FakeSysfs.h"
+#include "support/PseudoTerminal.h"
 
 #include <QComboBox>
 #include <QLineEdit>

@@ -1,10 +1,10 @@
+#include "messagebox/testing/ScriptedMessageService.h"
 #include "monitor/ui/CorvaneView.h"
 #include "monitor/ui/MonitorStatusBar.h"
 #include "monitor/ui/ScheduleDialog.h"
-#include "monitor/ui/testing/ScriptedMessageService.h"
 
 #include "FakeDevice.h"
-#include "tests/monitor/DrivenClock.h"
+#include "support/DrivenClock.h"
 
 #include <QCalendarWidget>
 #include <QComboBox>

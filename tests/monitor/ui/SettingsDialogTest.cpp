@@ -1,7 +1,7 @@
 #include "monitor/ui/SettingsDialog.h"
+#include "messagebox/testing/ScriptedMessageService.h"
 #include "monitor/ui/CorvaneView.h"
 #include "monitor/ui/MonitorStatusBar.h"
-#include "monitor/ui/testing/ScriptedMessageService.h"
 
 #include "FakeDevice.h"
 

@@ -2,14 +2,14 @@
 // shows each telegram's receiver and the statistics list the receivers that hear each
 // sender; on a plain port neither column appears.
 
+#include "messagebox/testing/ScriptedMessageService.h"
 #include "monitor/StatLines.h"
 #include "monitor/WindowMessages.h"
 #include "monitor/ui/CorvaneView.h"
 #include "monitor/ui/MonitorStatusBar.h"
-#include "monitor/ui/testing/ScriptedMessageService.h"
 
-#include "PseudoTerminal.h"
 #include "RelayingFakeDevice.h"
+#include "support/PseudoTerminal.h"
 
 #include <QTemporaryDir>
 #include <QTest>

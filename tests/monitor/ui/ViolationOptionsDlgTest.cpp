@@ -1,12 +1,12 @@
 // The "TViolation options" dialog and the view's time-limit actions.
 #include "monitor/ui/ViolationOptionsDlg.h"
+#include "messagebox/testing/ScriptedMessageService.h"
 #include "monitor/ui/CorvaneView.h"
-#include "monitor/ui/testing/ScriptedMessageService.h"
-#include "tests/monitor/ui/OldTelegram.h"
+#include "support/OldTelegram.h"
 
-#include "../DesktopFakes.h"
-#include "../MonitorFakes.h"
 #include "FakeDevice.h"
+#include "support/DesktopFakes.h"
+#include "support/MonitorFakes.h"
 
 #include <QCheckBox>
 #include <QFile>

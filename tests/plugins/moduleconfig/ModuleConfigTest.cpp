@@ -2,7 +2,7 @@
 
 #include "ModuleConfigFakes.h"
 
-#include "monitor/ui/testing/ScriptedMessageService.h"
+#include "messagebox/testing/ScriptedMessageService.h"
 
 #include <gtest/gtest.h>
 

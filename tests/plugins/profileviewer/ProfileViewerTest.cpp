@@ -1,8 +1,8 @@
-#include "ProfileFile.h"
+#include "support/ProfileFile.h"
 
 #include "plugins/profileviewer/ProfileViewer.h"
 
-#include "monitor/ui/testing/ScriptedMessageService.h"
+#include "messagebox/testing/ScriptedMessageService.h"
 
 #include "modulesim/FrameBuilder.h"
 

@@ -8,8 +8,8 @@
 #include "sending/ui/DlgSend_TCTFree.h"
 #include "sending/ui/DlgSend_TelTypes.h"
 
-#include "monitor/ui/testing/ScriptedMessageService.h"
-#include "shell/modulcom/ModulCom.h"
+#include "messagebox/testing/ScriptedMessageService.h"
+#include "modulcom/ModulCom.h"
 
 #include <QCheckBox>
 #include <QClipboard>

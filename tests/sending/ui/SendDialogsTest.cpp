@@ -9,9 +9,9 @@
 #include "sending/ui/DlgSend_SNV85_1BS.h"
 #include "sending/ui/SendDialogs.h"
 
+#include "messagebox/testing/ScriptedMessageService.h"
+#include "modulcom/ModulCom.h"
 #include "monitor/WindowMessages.h"
-#include "monitor/ui/testing/ScriptedMessageService.h"
-#include "shell/modulcom/ModulCom.h"
 
 #include <QSignalSpy>
 #include <QTest>

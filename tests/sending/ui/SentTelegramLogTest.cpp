@@ -8,11 +8,11 @@
 #include "sending/ui/DlgSend_Kbx62.h"
 #include "sending/ui/DlgSend_TelTypes.h"
 
+#include "messagebox/testing/ScriptedMessageService.h"
+#include "modulcom/ModulCom.h"
 #include "monitor/SettingsStore.h"
 #include "monitor/ui/CorvaneView.h"
 #include "monitor/ui/LogList.h"
-#include "monitor/ui/testing/ScriptedMessageService.h"
-#include "shell/modulcom/ModulCom.h"
 
 #include <QPushButton>
 #include <QTest>

@@ -1,7 +1,7 @@
 #include "SimLink.h"
 
+#include "modulcom/ModulCom.h"
 #include "monitor/WindowMessages.h"
-#include "shell/modulcom/ModulCom.h"
 
 #include <QCoreApplication>
 #include <QThread>

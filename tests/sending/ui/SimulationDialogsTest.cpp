@@ -14,8 +14,8 @@
 #include "sending/ui/DlgSend_WHG40.h"
 #include "sending/ui/NumberField.h"
 
-#include "monitor/ui/testing/ScriptedMessageService.h"
-#include "shell/modulcom/ModulCom.h"
+#include "messagebox/testing/ScriptedMessageService.h"
+#include "modulcom/ModulCom.h"
 
 #include <QCheckBox>
 #include <QLineEdit>

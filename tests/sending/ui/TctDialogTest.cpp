@@ -7,8 +7,8 @@
 #include "sending/SendingTexts.h"
 #include "sending/ui/DlgSendTCT.h"
 
-#include "monitor/ui/testing/ScriptedMessageService.h"
-#include "shell/modulcom/ModulCom.h"
+#include "messagebox/testing/ScriptedMessageService.h"
+#include "modulcom/ModulCom.h"
 
 #include <QCheckBox>
 #include <QPushButton>

@@ -6,7 +6,7 @@
 #include "shell/pluginhost/PluginHostWindow.h"
 #include "shell/pluginhost/PluginManager.h"
 
-#include "monitor/ui/testing/ScriptedMessageService.h"
+#include "messagebox/testing/ScriptedMessageService.h"
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>

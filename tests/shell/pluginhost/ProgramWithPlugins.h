@@ -1,13 +1,13 @@
 #pragma once
 
+#include "modulcom/ModulCom.h"
 #include "shell/MainFrame.h"
 #include "shell/ModulComHandOver.h"
-#include "shell/modulcom/ModulCom.h"
 #include "shell/pluginhost/PluginManager.h"
 
+#include "messagebox/testing/ScriptedMessageService.h"
 #include "monitor/SettingsStore.h"
 #include "monitor/ui/CorvaneView.h"
-#include "monitor/ui/testing/ScriptedMessageService.h"
 
 #include <memory>
 #include <string>

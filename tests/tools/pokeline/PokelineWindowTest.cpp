@@ -1,6 +1,6 @@
 #include "tools/pokeline/PokelineWindow.h"
 
-#include "../../monitor/DesktopFakes.h"
+#include "support/DesktopFakes.h"
 
 #include <QLabel>
 #include <QLineEdit>

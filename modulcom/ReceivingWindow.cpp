@@ -1,0 +1,3 @@
+#include "modulcom/ReceivingWindow.h"
+
+CReceivingWindow::~CReceivingWindow() = default;

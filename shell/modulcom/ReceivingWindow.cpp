@@ -1,3 +1,0 @@
-#include "shell/modulcom/ReceivingWindow.h"
-
-CReceivingWindow::~CReceivingWindow() = default;

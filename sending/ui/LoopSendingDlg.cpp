@@ -5,7 +5,7 @@
 #include "sending/ui/DialogLayout.h"
 #include "sending/ui/NumberField.h"
 
-#include "monitor/ui/MessageService.h"
+#include "messagebox/MessageService.h"
 #include "plugins/kit/HexEntryField.h"
 
 #include <QCheckBox>

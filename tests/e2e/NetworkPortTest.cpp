@@ -7,9 +7,9 @@
 #include "../seriallink/ThreadBlocked.h"
 #include "LoopbackPorts.h"
 #include "Ser2netServer.h"
+#include "SerialDevice.h"
+#include "TcpDevice.h"
 #include "linkwell/Linkwell.h"
-#include "linkwell/SerialDevice.h"
-#include "linkwell/TcpDevice.h"
 #include "modulesim/ModuleSimulator.h"
 #include "modulesim/TcpBridge.h"
 

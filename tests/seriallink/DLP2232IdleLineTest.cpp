@@ -4,8 +4,8 @@
 
 #include "DLP2232TestFixture.h"
 #include "ForwardingDevice.h"
+#include "TelegramReceiver.h"
 #include "ThreadBlocked.h"
-#include "linkwell/TelegramReceiver.h"
 
 #include <gtest/gtest.h>
 

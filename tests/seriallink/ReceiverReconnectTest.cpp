@@ -1,6 +1,6 @@
 #include "FakeDevice.h"
 #include "RecordingTarget.h"
-#include "linkwell/TelegramReceiver.h"
+#include "TelegramReceiver.h"
 
 #include <gtest/gtest.h>
 

@@ -4,8 +4,8 @@
 #include "FakeDevice.h"
 #include "RecordingTarget.h"
 #include "RelayingFakeDevice.h"
+#include "TelegramQueue.h"
 #include "linkwell/Linkwell.h"
-#include "linkwell/TelegramQueue.h"
 
 #include <gtest/gtest.h>
 

@@ -3,9 +3,9 @@
 
 #include "ForwardingDevice.h"
 #include "PseudoTerminal.h"
+#include "SerialDevice.h"
+#include "TelegramReceiver.h"
 #include "ThreadBlocked.h"
-#include "linkwell/SerialDevice.h"
-#include "linkwell/TelegramReceiver.h"
 
 #include <gtest/gtest.h>
 

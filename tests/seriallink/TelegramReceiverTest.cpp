@@ -1,6 +1,6 @@
-#include "linkwell/TelegramReceiver.h"
 #include "FakeDevice.h"
 #include "RecordingTarget.h"
+#include "TelegramReceiver.h"
 #include "TelegramTestUtil.h"
 #include "ZoneGuard.h"
 

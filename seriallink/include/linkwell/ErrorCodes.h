@@ -12,6 +12,8 @@
 //                     the error holder of a telegram being built); 607 also comes as wParam
 //                     of the receiving thread's error message
 //
+// Ranges overlap (501 to 504 are also 400 + ENETUNREACH to ECONNRESET), so a code is read
+// with the holder that set it: the facade's GetError and FormatErrorMsg are the device's.
 // A holder asked for a code that is not its own answers "Unknown error number" (the USB
 // back end leaves the text as it was). 0xFFFFFFFF from CLinkwell::GetError: no device.
 //

@@ -7,9 +7,9 @@
 // The sends come at random moments (fixed seed), so they fall anywhere in a read.
 // Usage: bench_send_latency [sends=40]
 
+#include "DLP2232Device.h"
 #include "ft2232sim/SimD2xxApi.h"
 #include "ft2232sim/SimUsbBus.h"
-#include "linkwell/DLP2232Device.h"
 #include "linkwell/Linkwell.h"
 
 #include <algorithm>

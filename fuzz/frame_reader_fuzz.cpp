@@ -2,7 +2,7 @@
 // might deliver it, and checks that every telegram read stays inside its frame.
 
 #include "FakeDevice.h"
-#include "linkwell/TelegramReceiver.h"
+#include "TelegramReceiver.h"
 
 #include <cstdlib>
 

@@ -13,9 +13,9 @@
 
 #include "profiles/SiteValueDecoder.h"
 
+#include "linkwell/ErrorCodes.h"
 #include "linkwell/LocalTime.h"
-#include "linkwell/SerialDevice.h"
-#include "linkwell/TelegramReceiver.h"
+#include "linkwell/NotifyTarget.h"
 
 #include <algorithm>
 #include <cerrno>
@@ -283,7 +283,9 @@ int CLoggerSession::Run(const std::function<bool()>& stopRequested) {
     }
     if (!m_logActions.CreateLogFile())
         return EXIT_START_FAILED;
-    if (!m_monitorLink.Open(m_port, &m_notify, {kTelegramMessage, kErrorMessage, kLinkMessage})) {
+    if (!m_monitorLink.Open(
+            m_port, &m_notify,
+            {kTelegramMessage, kErrorMessage, kLinkMessage, ETelegramNotice::EachBatch})) {
         // Nothing was received: a file with only its header would be left for nothing.
         m_logFile.Discard();
         // A name no back end takes is a fault of the command line or the settings.
@@ -378,7 +380,7 @@ void CLoggerSession::HandleMessages() {
         m_pending.pop_front();
         if (m.message == kErrorMessage) {
             m_engine.OnReceiveError(m.wParam);
-        } else if (m.message == kLinkMessage && m.wParam == CTelegramReceiver::LINK_LOST) {
+        } else if (m.message == kLinkMessage && m.wParam == LINK_LOST) {
             // What arrived before the loss belongs before the gap line.
             m_engine.Poll(m_source);
             const SYSTEMTIME at = LocalTimeOfMoment(m.lParam);

@@ -2,8 +2,8 @@
 
 #include "monitor/PortText.h"
 
+#include "linkwell/ErrorCodes.h"
 #include "linkwell/ParamList.h"
-#include "linkwell/SerialDevice.h"
 
 #include <cerrno>
 
@@ -34,6 +34,7 @@ bool CMonitorLink::Open(std::string_view comboText, CNotifyTarget* target,
     const DWORD bufferSize =
         m_settings.m_iMaxRawTelBufSize > 0 ? static_cast<DWORD>(m_settings.m_iMaxRawTelBufSize) : 0;
     m_link.SetAutoReconnect(messages.link != 0 && m_settings.m_bAutoReconnect != 0, messages.link);
+    m_link.SetTelegramNotice(messages.notice);
     if (!m_link.StartReceivingTelegrams(target, bufferSize, messages.telegram, messages.error)) {
         // An open port without a receiving thread would look connected and show nothing.
         m_link.Close();

@@ -43,9 +43,12 @@ public:
     struct SNotifyMessages {
         UINT telegram;
         UINT error;
-        // The link state (CTelegramReceiver::LinkState); 0: the port is not reopened when it
-        // goes away, whatever the setting m_bAutoReconnect says.
+        // The link state (ELinkState); 0: the port is not reopened when it goes away,
+        // whatever the setting m_bAutoReconnect says.
         UINT link = 0;
+        // One telegram message per telegram, or, for an owner that takes the buffer on its
+        // own timer, at most one per batch the thread buffers (see ETelegramNotice).
+        ETelegramNotice notice = ETelegramNotice::EachTelegram;
     };
 
     CMonitorLink(CLinkwell& link, CSettingsStore& settings, CMessageService& messages);

@@ -2,7 +2,7 @@
 
 #include "monitor/MonitorEngine.h"
 
-#include "linkwell/SerialDevice.h"
+#include "linkwell/DeviceFunctions.h"
 
 #include <utility>
 

@@ -40,7 +40,7 @@
 #include <QVBoxLayout>
 
 #include "linkwell/LocalTime.h"
-#include "linkwell/TelegramReceiver.h"
+#include "linkwell/NotifyTarget.h"
 
 #include <algorithm>
 
@@ -610,8 +610,9 @@ bool CCorvaneView::Connect() {
     const bool newLogFile = m_engine->NeedsNewLogFile();
     if (newLogFile && !m_logActions.CreateLogFile())
         return false;
-    if (!m_monitorLink.Open(PortText().toStdString(), &m_notify,
-                            {UM_TELEGRAM_BUFFERED, UM_RECEIVE_ERROR, UM_LINK_STATE})) {
+    if (!m_monitorLink.Open(
+            PortText().toStdString(), &m_notify,
+            {UM_TELEGRAM_BUFFERED, UM_RECEIVE_ERROR, UM_LINK_STATE, ETelegramNotice::EachBatch})) {
         // A file holding only its header would be left behind by every failed try.
         if (newLogFile)
             m_logFile.Discard();
@@ -713,7 +714,7 @@ void CCorvaneView::customEvent(QEvent* event) {
 void CCorvaneView::OnLinkState(WPARAM state, LPARAM moment) {
     const SYSTEMTIME at = linkwell::ToLocalTime(std::chrono::system_clock::time_point(
         std::chrono::milliseconds(static_cast<std::int64_t>(moment))));
-    if (state == CTelegramReceiver::LINK_LOST) {
+    if (state == LINK_LOST) {
         // What arrived before the loss belongs before the gap line.
         m_engine->Poll(m_source);
         m_engine->OnPortLost(at, m_monitorLink.Port());

@@ -20,6 +20,18 @@
 //                                        heard it
 //   FillLogColumnText  no                for every line the monitor adds to its log list
 //   DestroyPlugIn      no                just before the library is unloaded
+//   GetPluginKitVersion yes              first, before any other export: the kit version
+//                                        the plug-in was built with (corvane_add_plugin
+//                                        compiles it in)
+//
+// Kit version. The exports pass C++ objects: std::string and std::vector, BasicTelegram by
+// its layout, and ModulCom through its virtual table. A plug-in only works with a program
+// whose objects have the layout it was compiled against, so the kit declares a version of
+// that binary interface (CORVANE_PLUGIN_KIT_VERSION) and raises it with every change of a
+// layout or a virtual table the plug-ins see. The program loads a plug-in only when the
+// version the plug-in reports is its own; any other, or none, and the plug-in is refused
+// with "built for kit version X, this program has Y" before anything else of it is called.
+// The architecture version below is a different thing: which exports a plug-in offers.
 //
 // Versions. The plug-in architecture version in the description ("PAv1.1") names the
 // contract a plug-in is written for. 1.0: the exports above without TelReceivedFrom. 1.1
@@ -31,6 +43,14 @@
 // as the program (as for ModuleApiTable): texts are std::string and lists std::vector. The
 // program owns every object it passes; the plug-in writes into it during the call and keeps
 // no pointer to it afterwards.
+//
+// Order. For each telegram the monitor takes from the receive buffer: when it adds a line
+// for the telegram to its log list, FillLogColumnText comes first, for that line, while it
+// is being added; then TelReceivedFrom (or TelReceived) with the same telegram. So a plug-in
+// fills the columns of a telegram's line before it is handed that telegram: what it writes
+// there may only come from telegrams it got earlier. A telegram that gets no line (filtered
+// out, a command answer while those are hidden) comes through TelReceived alone; a line
+// without a telegram received well (a checksum error) gets FillLogColumnText alone.
 //
 // Threads. Every call into a plug-in comes on the program's user-interface thread, which is
 // also the thread of the plug-in's windows. TelReceived and FillLogColumnText run inside the
@@ -60,6 +80,9 @@
 // Marks a plug-in export.
 #define CORVANE_PLUGIN_EXPORT __attribute__((visibility("default")))
 
+// The binary interface version of this kit (see "Kit version" above).
+inline constexpr int CORVANE_PLUGIN_KIT_VERSION = 1;
+
 // The message number under which a plug-in's window gets its telegram copies (see
 // CPluginTelegramEvent).
 inline constexpr UINT UM_PLUGIN_TELEGRAM = 0x8001;
@@ -76,6 +99,9 @@ struct LogColumnText {
 using LogColumnTextList = std::vector<LogColumnText>;
 
 extern "C" {
+
+// The kit version the plug-in was built with (CORVANE_PLUGIN_KIT_VERSION of its build).
+CORVANE_PLUGIN_EXPORT int GetPluginKitVersion();
 
 // Writes the plug-in's name, version, build date and time ("Jan 13 2010 09:47:07") and
 // description ("PAv" + the 3-character plug-in architecture version + " " + the text, for
@@ -105,6 +131,7 @@ CORVANE_PLUGIN_EXPORT void DestroyPlugIn();
 } // extern "C"
 
 // The types of the exports, for the program that looks them up.
+using PluginGetKitVersionFn = decltype(&GetPluginKitVersion);
 using PluginGetInfoFn = decltype(&GetPluginInfo);
 using PluginInitFn = decltype(&InitPlugIn);
 using PluginRunFn = decltype(&RunPlugin);

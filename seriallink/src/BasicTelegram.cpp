@@ -91,38 +91,8 @@ void BasicTelegram::clearVar() {
 }
 
 BOOL BasicTelegram::FormatErrorMsg(UINT code, std::string& text) {
-    switch (code) {
-    case ERR_LENGTH:
-        text = "The length value of SERIAL TELEGRAM was incorrectly received";
-        break;
-    case ERR_SYNC:
-        text = "The sync bytes of SERIAL TELEGRAM were incorectly received";
-        break;
-    case ERR_BODY:
-        text = "The body of SERIAL TELEGRAM was incorectly received";
-        break;
-    case ERR_CHECKSUM:
-        text = "The checksum byte of the SERIAL TELEGRAM was not valid";
-        break;
-    case ERR_WAITCOMMEVENT:
-        text = "There was an error during waitcommevent";
-        break;
-    case ERR_SYNC_TIMEOUT:
-        text = "Timeout while waiting for the synchronisation bytes";
-        break;
-    case ERR_BUFFER_OVERFLOW:
-        text = "Receiving telegram buffer overflow";
-        break;
-    case ERR_UNKNOWN_ORG:
-        text = "Unknown ORG, don't know how to decapsulate telegram";
-        break;
-    case ERR_TOO_MANY_DATA:
-        text = "Too many data bytes for the encapsulation, there can be max. 30";
-        break;
-    default:
-        text = "Unknown error number";
-        break;
-    }
+    const char* known = linkwell::ErrorText(linkwell::EErrorSource::Telegram, code);
+    text = known ? known : linkwell::kUnknownErrorText;
     return TRUE;
 }
 

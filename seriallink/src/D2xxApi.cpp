@@ -1,4 +1,4 @@
-#include "linkwell/D2xxApi.h"
+#include "D2xxApi.h"
 
 #include "FtdiD2xxApi.h"
 

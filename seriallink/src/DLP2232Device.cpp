@@ -1,4 +1,4 @@
-#include "linkwell/DLP2232Device.h"
+#include "DLP2232Device.h"
 
 #include "MpsseCommandBuffer.h"
 
@@ -68,29 +68,9 @@ void CDLP2232Device::SetD2xxProviderForTesting(D2xxProvider provider) {
 }
 
 BOOL CDLP2232Device::FormatErrorMsg(UINT code, std::string& text) {
-    static const char* const texts[] = {
-        "Open device",
-        "Reset",
-        "SetBitMode",
-        "SetLatencyTimer",
-        "OueueStatus",
-        "Purge",
-        "EventNotify",
-        "Execute command",
-        "List device",
-        "Info list",
-        "No device found",
-        "GetDeviceInfo",
-        "Buffer overflow",
-        "Read failed",
-        "Timeout",
-        "Failed to write DLP2232M EEPROM",
-        "Failed to read DLP2232M EEPROM",
-        "Failed to reinitialise DLP2232M (FT_CyclePort)",
-    };
-    if (code >= ERR_OPEN_DEVICE && code <= ERR_CYCLE_PORT) {
-        text = texts[code - ERR_OPEN_DEVICE];
-    }
+    // Another code leaves the text as it was.
+    if (const char* known = linkwell::ErrorText(linkwell::EErrorSource::Usb, code))
+        text = known;
     return TRUE;
 }
 

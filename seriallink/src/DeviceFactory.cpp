@@ -2,9 +2,9 @@
 
 #include "PortNameDevice.h"
 
-#include "linkwell/DLP2232Device.h"
-#include "linkwell/Rfc2217Device.h"
-#include "linkwell/TcpDevice.h"
+#include "DLP2232Device.h"
+#include "Rfc2217Device.h"
+#include "TcpDevice.h"
 
 namespace linkwell {
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "linkwell/D2xxApi.h"
+#include "D2xxApi.h"
 
 #include <memory>
 #include <mutex>

@@ -1,6 +1,7 @@
 #include "linkwell/Linkwell.h"
 
 #include "DeviceFactory.h"
+#include "TelegramReceiver.h"
 #include "linkwell/PortSchemes.h"
 
 #include <algorithm>
@@ -155,9 +156,11 @@ BOOL CLinkwell::StartReceivingTelegrams(CNotifyTarget* window, DWORD bufferLimit
                                         UINT telegramMessage, UINT errorMessage) {
     if (!m_pReceiver)
         return FALSE;
-    if (!m_pReceiver->IsReceiveingThreadRunning())
+    if (!m_pReceiver->IsReceiveingThreadRunning()) {
         m_pReceiver->SetAutoReconnect(m_autoReconnect ? TRUE : FALSE, m_linkMessage,
                                       m_reopenParams.get());
+        m_pReceiver->SetTelegramNotice(m_notice);
+    }
     return m_pReceiver->StartReceivingTelegrams(window, bufferLimit, telegramMessage,
                                                 errorMessage);
 }
@@ -179,6 +182,12 @@ BOOL CLinkwell::SetProcWindow(CNotifyTarget* window) {
 BOOL CLinkwell::SetAutoReconnect(BOOL on, UINT linkMessage) {
     m_autoReconnect = on != FALSE;
     m_linkMessage = linkMessage;
+    return TRUE;
+}
+BOOL CLinkwell::SetTelegramNotice(ETelegramNotice notice) {
+    if (IsReceiveingThreadRunning())
+        return FALSE;
+    m_notice = notice;
     return TRUE;
 }
 BOOL CLinkwell::GetProcWindow(CNotifyTarget** window) {

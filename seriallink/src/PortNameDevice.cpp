@@ -3,8 +3,8 @@
 #include "DeviceFactory.h"
 #include "NetPortName.h"
 
+#include "SerialDevice.h"
 #include "linkwell/PortSchemes.h"
-#include "linkwell/SerialDevice.h"
 
 #include <cerrno>
 

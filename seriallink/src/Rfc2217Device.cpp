@@ -1,4 +1,4 @@
-#include "linkwell/Rfc2217Device.h"
+#include "Rfc2217Device.h"
 
 #include <cerrno>
 

@@ -1,4 +1,4 @@
-#include "linkwell/SerialDevice.h"
+#include "SerialDevice.h"
 
 #include "SerialEvents.h"
 #include "SerialLineSettings.h"
@@ -13,9 +13,6 @@
 #include <unistd.h>
 
 namespace {
-
-// errno of a failed open that means "no such port"; shown with a text of its own.
-constexpr int kPortNotFound = ENOENT;
 
 void CloseIfOpen(int& fd) {
     if (fd >= 0) {
@@ -38,30 +35,9 @@ BOOL CSerialDevice::Fail(UINT code) {
 }
 
 BOOL CSerialDevice::FormatErrorMsg(UINT code, std::string& text) {
-    switch (code) {
-    case SERIAL_ERR_EVENTS:
-        text = "Error by creating overlapped events";
+    if (const char* known = linkwell::ErrorText(linkwell::EErrorSource::Serial, code)) {
+        text = known;
         return TRUE;
-    case SERIAL_ERR_TIMEOUT:
-        text = "There was a timeout during operation";
-        return TRUE;
-    case SERIAL_ERR_COUNT:
-        text = "Number of received/sending bytes doesn't match";
-        return TRUE;
-    case SERIAL_ERR_WAIT:
-        text = "Error while waiting for finishing function WaitComEvent";
-        return TRUE;
-    case SERIAL_ERR_NOT_A_PORT:
-        text = "Not a serial port (no terminal device)";
-        return TRUE;
-    case SERIAL_ERR_PORT_NAME:
-        text = "Invalid port name";
-        return TRUE;
-    case SERIAL_ERR_SYSTEM + kPortNotFound:
-        text = "Selected port not found";
-        return TRUE;
-    default:
-        break;
     }
     // errno values are small; strerrordesc_np knows exactly the defined ones.
     if (code > SERIAL_ERR_SYSTEM && code - SERIAL_ERR_SYSTEM < 4096) {
@@ -70,7 +46,7 @@ BOOL CSerialDevice::FormatErrorMsg(UINT code, std::string& text) {
             return TRUE;
         }
     }
-    text = "Unknown error number";
+    text = linkwell::kUnknownErrorText;
     return TRUE;
 }
 

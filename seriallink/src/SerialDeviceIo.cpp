@@ -1,8 +1,9 @@
 // Receive, Send and the event-character wait of CSerialDevice. All three wait with poll()
 // on the port and on their own wake-up descriptor, never in a blocking system call, so a
 // purge or Close can end them and a vanished port ends them at once.
-#include "linkwell/SerialDevice.h"
+#include "SerialDevice.h"
 
+#include "DescriptorIo.h"
 #include "IoDeadline.h"
 #include "SerialEvents.h"
 
@@ -75,14 +76,8 @@ BOOL CSerialDevice::ReceiveRange(BYTE* data, DWORD count, DWORD capacity, DWORD*
     }
     std::lock_guard readLock(m_readLock);
     const int fd = m_port.load();
-    if (fd < 0) {
-        return FailSystem(EBADF);
-    }
-    if (count == 0) {
-        return TRUE;
-    }
-    if (data == nullptr) {
-        return FailSystem(EINVAL);
+    if (const int check = linkwell::CheckTransfer(fd, data, count); check != 0) {
+        return check == linkwell::NOTHING_TO_MOVE ? TRUE : FailSystem(check);
     }
     const Clock::time_point totalEnd =
         IoDeadline(Clock::now(), m_timeouts.readConstant, m_timeouts.readMultiplier, count);
@@ -97,14 +92,12 @@ BOOL CSerialDevice::ReceiveRange(BYTE* data, DWORD count, DWORD capacity, DWORD*
     }
 
     DWORD got = 0;
-    int err = 0;
-    bool totalTimeout = false;
-    bool hangUp = false;
-    Clock::time_point lastByte;
-    for (;;) {
-        {
+    const linkwell::SDescriptorWait wait{fd, POLLIN, m_readEvent, totalEnd, interval};
+    const linkwell::SDescriptorIoEnd ended =
+        linkwell::RunDescriptorIo(wait, [&](bool hangUp, bool& moved, bool& done) {
             std::lock_guard state(m_stateLock);
             const DWORD before = got;
+            int err = 0;
             const size_t fromLookAhead = std::min<size_t>(m_lookAhead.size(), capacity - got);
             std::copy_n(m_lookAhead.begin(), fromLookAhead, data + got);
             m_lookAhead.erase(m_lookAhead.begin(),
@@ -143,44 +136,11 @@ BOOL CSerialDevice::ReceiveRange(BYTE* data, DWORD count, DWORD capacity, DWORD*
                     got += static_cast<DWORD>(take);
                 }
             }
-            if (got != before) {
-                lastByte = Clock::now();
-            }
-        }
-        if (err != 0 || got >= count) {
-            break;
-        }
-        const Clock::time_point now = Clock::now();
-        if (now >= totalEnd) {
-            totalTimeout = true;
-            break;
-        }
-        Clock::time_point until = totalEnd;
-        if (interval.count() != 0 && got > 0) {
-            const Clock::time_point gapEnd = lastByte + interval;
-            if (now >= gapEnd) {
-                break; // the line went quiet after some bytes
-            }
-            until = std::min(until, gapEnd);
-        }
-        pollfd fds[2] = {{fd, POLLIN, 0}, {m_readEvent, POLLIN, 0}};
-        if (poll(fds, 2, PollTimeoutUntil(until, now)) < 0) {
-            if (errno == EINTR) {
-                continue;
-            }
-            err = errno;
-            break;
-        }
-        if ((fds[1].revents & POLLIN) != 0) {
-            err = ECANCELED; // purge or Close
-            break;
-        }
-        if ((fds[0].revents & POLLNVAL) != 0) {
-            err = EBADF;
-            break;
-        }
-        hangUp = (fds[0].revents & kHangUp) != 0;
-    }
+            moved = got != before;
+            done = got >= count;
+            return err;
+        });
+    const int err = ended.error;
     {
         std::lock_guard state(m_stateLock);
         m_receiveActive = false;
@@ -201,20 +161,14 @@ BOOL CSerialDevice::ReceiveRange(BYTE* data, DWORD count, DWORD capacity, DWORD*
     if (got >= count) {
         return TRUE;
     }
-    return Fail(totalTimeout && m_useOverlapped ? SERIAL_ERR_TIMEOUT : SERIAL_ERR_COUNT);
+    return Fail(ended.totalTimeout && m_useOverlapped ? SERIAL_ERR_TIMEOUT : SERIAL_ERR_COUNT);
 }
 
 BOOL CSerialDevice::Send(const BYTE* data, DWORD count) {
     std::lock_guard writeLock(m_writeLock);
     const int fd = m_port.load();
-    if (fd < 0) {
-        return FailSystem(EBADF);
-    }
-    if (count == 0) {
-        return TRUE;
-    }
-    if (data == nullptr) {
-        return FailSystem(EINVAL);
+    if (const int check = linkwell::CheckTransfer(fd, data, count); check != 0) {
+        return check == linkwell::NOTHING_TO_MOVE ? TRUE : FailSystem(check);
     }
     const Clock::time_point deadline =
         IoDeadline(Clock::now(), m_timeouts.writeConstant, m_timeouts.writeMultiplier, count);
@@ -227,49 +181,32 @@ BOOL CSerialDevice::Send(const BYTE* data, DWORD count) {
     }
 
     DWORD sent = 0;
-    int err = 0;
-    bool timedOut = false;
-    bool hangUp = false;
-    while (sent < count) {
-        const ssize_t n = write(fd, data + sent, count - sent);
-        if (n > 0) {
-            sent += static_cast<DWORD>(n);
-            continue;
-        }
-        if (n < 0 && errno == EINTR) {
-            continue;
-        }
-        if (n < 0 && errno != EAGAIN && errno != EWOULDBLOCK) {
-            err = errno;
-            break;
-        }
-        if (hangUp) {
-            err = EIO;
-            break;
-        }
-        const Clock::time_point now = Clock::now();
-        if (now >= deadline) {
-            timedOut = true;
-            break;
-        }
-        pollfd fds[2] = {{fd, POLLOUT, 0}, {m_writeEvent, POLLIN, 0}};
-        if (poll(fds, 2, PollTimeoutUntil(deadline, now)) < 0) {
-            if (errno == EINTR) {
-                continue;
+    const linkwell::SDescriptorWait wait{fd, POLLOUT, m_writeEvent, deadline};
+    const linkwell::SDescriptorIoEnd ended =
+        linkwell::RunDescriptorIo(wait, [&](bool hangUp, bool& moved, bool& done) {
+            int err = 0;
+            while (sent < count) {
+                const ssize_t n = write(fd, data + sent, count - sent);
+                if (n > 0) {
+                    sent += static_cast<DWORD>(n);
+                    moved = true;
+                    continue;
+                }
+                if (n < 0 && errno == EINTR) {
+                    continue;
+                }
+                if (n < 0 && errno != EAGAIN && errno != EWOULDBLOCK) {
+                    err = errno;
+                } else if (hangUp) {
+                    err = EIO;
+                }
+                break;
             }
-            err = errno;
-            break;
-        }
-        if ((fds[1].revents & POLLIN) != 0) {
-            err = ECANCELED;
-            break;
-        }
-        if ((fds[0].revents & POLLNVAL) != 0) {
-            err = EBADF;
-            break;
-        }
-        hangUp = (fds[0].revents & kHangUp) != 0;
-    }
+            done = sent >= count;
+            return err;
+        });
+    int err = ended.error;
+    bool timedOut = ended.totalTimeout;
 
     // Blocking mode returns only when the driver has passed the bytes on (within the
     // write timeout, so that a line held by flow control cannot stall the caller).

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "linkwell/WaitClock.h"
+#include "WaitClock.h"
 
 // CWaitClock over std::chrono::steady_clock with real sleeps.
 class CSteadyWaitClock final : public CWaitClock {

@@ -1,4 +1,4 @@
-#include "linkwell/TcpDevice.h"
+#include "TcpDevice.h"
 
 #include "NetPortName.h"
 #include "SerialEvents.h"
@@ -42,15 +42,16 @@ BOOL CTcpDevice::Fail(UINT code) {
 BOOL CTcpDevice::FormatErrorMsg(UINT code, std::string& text) {
     switch (code) {
     case NET_ERR_HOST_NOT_FOUND:
-        text = "Host not found";
+        text = linkwell::ErrorText(linkwell::EErrorSource::Network, code);
         if (!m_resolverText.empty())
             text += ": " + m_resolverText;
         return TRUE;
     case NET_ERR_NO_COM_PORT:
-        text = "The server does not accept serial port settings (no RFC 2217)";
+        text = linkwell::ErrorText(linkwell::EErrorSource::Network, code);
         return TRUE;
     case SERIAL_ERR_PORT_NAME:
-        text = m_portNameText.empty() ? "Invalid port name" : m_portNameText;
+        text = m_portNameText.empty() ? linkwell::ErrorText(linkwell::EErrorSource::Serial, code)
+                                      : m_portNameText;
         return TRUE;
     default:
         break;

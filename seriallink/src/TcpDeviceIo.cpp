@@ -1,14 +1,14 @@
 // Receive and Send of CTcpDevice. Both wait with poll() on the socket and on their own
 // wake-up descriptor, never in a blocking system call, so a purge or Close ends them and a
 // connection the server dropped ends them at once.
-#include "linkwell/TcpDevice.h"
+#include "TcpDevice.h"
 
+#include "DescriptorIo.h"
 #include "IoDeadline.h"
 #include "SerialEvents.h"
 
 #include <algorithm>
 #include <cerrno>
-#include <climits>
 #include <poll.h>
 #include <sys/socket.h>
 #include <unistd.h>
@@ -17,7 +17,6 @@ namespace {
 
 using Clock = linkwell::IoClock;
 using linkwell::IoDeadline;
-using linkwell::PollTimeoutUntil;
 using std::chrono::milliseconds;
 
 // Most bytes one read takes from the socket: a whole burst of frames at once, so that the
@@ -82,12 +81,8 @@ BOOL CTcpDevice::Receive(BYTE* data, DWORD count, DWORD* received) {
         *received = 0;
     std::lock_guard readLock(m_readLock);
     const int fd = m_socket.load();
-    if (fd < 0)
-        return FailSystem(EBADF);
-    if (count == 0)
-        return TRUE;
-    if (data == nullptr)
-        return FailSystem(EINVAL);
+    if (const int check = linkwell::CheckTransfer(fd, data, count); check != 0)
+        return check == linkwell::NOTHING_TO_MOVE ? TRUE : FailSystem(check);
     const Clock::time_point totalEnd =
         IoDeadline(Clock::now(), m_timeouts.readConstant, m_timeouts.readMultiplier, count);
     const milliseconds interval{m_timeouts.readInterval};
@@ -99,61 +94,31 @@ BOOL CTcpDevice::Receive(BYTE* data, DWORD count, DWORD* received) {
     }
 
     DWORD got = 0;
-    int err = 0;
-    bool totalTimeout = false;
-    Clock::time_point lastByte;
-    for (;;) {
-        {
-            std::lock_guard state(m_stateLock);
-            const DWORD before = got;
-            const auto take = [&] {
-                const size_t n = std::min<size_t>(InputAvailable(), count - got);
-                std::copy_n(m_input.begin() + static_cast<std::ptrdiff_t>(m_inputStart), n,
-                            data + got);
-                m_inputStart += n;
-                got += static_cast<DWORD>(n);
-            };
+    // A hang-up or error on the socket is read as such by the next ReadSocket.
+    const linkwell::SDescriptorWait wait{fd, POLLIN, m_readEvent, totalEnd, interval};
+    const linkwell::SDescriptorIoEnd ended = linkwell::RunDescriptorIo(wait, [&](bool, bool& moved,
+                                                                                 bool& done) {
+        std::lock_guard state(m_stateLock);
+        const DWORD before = got;
+        const auto take = [&] {
+            const size_t n = std::min<size_t>(InputAvailable(), count - got);
+            std::copy_n(m_input.begin() + static_cast<std::ptrdiff_t>(m_inputStart), n, data + got);
+            m_inputStart += n;
+            got += static_cast<DWORD>(n);
+        };
+        take();
+        int err = 0;
+        if (m_closing) {
+            err = ECANCELED;
+        } else if (got < count) {
+            err = ReadSocket();
             take();
-            if (m_closing) {
-                err = ECANCELED;
-            } else if (got < count) {
-                err = ReadSocket();
-                take();
-            }
-            if (got != before)
-                lastByte = Clock::now();
         }
-        if (err != 0 || got == count)
-            break;
-        const Clock::time_point now = Clock::now();
-        if (now >= totalEnd) {
-            totalTimeout = true;
-            break;
-        }
-        Clock::time_point until = totalEnd;
-        if (interval.count() != 0 && got > 0) {
-            const Clock::time_point gapEnd = lastByte + interval;
-            if (now >= gapEnd)
-                break; // the line went quiet after some bytes
-            until = std::min(until, gapEnd);
-        }
-        pollfd fds[2] = {{fd, POLLIN, 0}, {m_readEvent, POLLIN, 0}};
-        if (poll(fds, 2, PollTimeoutUntil(until, now)) < 0) {
-            if (errno == EINTR)
-                continue;
-            err = errno;
-            break;
-        }
-        if ((fds[1].revents & POLLIN) != 0) {
-            err = ECANCELED; // purge or Close
-            break;
-        }
-        if ((fds[0].revents & POLLNVAL) != 0) {
-            err = EBADF;
-            break;
-        }
-        // A hang-up or error on the socket is read as such by the next ReadSocket.
-    }
+        moved = got != before;
+        done = got == count;
+        return err;
+    });
+    const int err = ended.error;
 
     if (received != nullptr)
         *received = got;
@@ -163,18 +128,14 @@ BOOL CTcpDevice::Receive(BYTE* data, DWORD count, DWORD* received) {
         return FailSystem(err);
     if (got == count)
         return TRUE;
-    return Fail(totalTimeout && m_useOverlapped ? SERIAL_ERR_TIMEOUT : SERIAL_ERR_COUNT);
+    return Fail(ended.totalTimeout && m_useOverlapped ? SERIAL_ERR_TIMEOUT : SERIAL_ERR_COUNT);
 }
 
 BOOL CTcpDevice::Send(const BYTE* data, DWORD count) {
     std::lock_guard writeLock(m_writeLock);
     const int fd = m_socket.load();
-    if (fd < 0)
-        return FailSystem(EBADF);
-    if (count == 0)
-        return TRUE;
-    if (data == nullptr)
-        return FailSystem(EINVAL);
+    if (const int check = linkwell::CheckTransfer(fd, data, count); check != 0)
+        return check == linkwell::NOTHING_TO_MOVE ? TRUE : FailSystem(check);
     if (m_portLost)
         return FailSystem(ECONNRESET); // the server is gone; the system might still take bytes
     const Clock::time_point deadline =
@@ -191,38 +152,16 @@ BOOL CTcpDevice::Send(const BYTE* data, DWORD count) {
         end = m_outputWritten + (m_output.size() - m_outputStart);
     }
 
-    int err = 0;
-    bool timedOut = false;
-    for (;;) {
-        bool done = false;
-        {
+    const linkwell::SDescriptorWait wait{fd, POLLOUT, m_writeEvent, deadline};
+    const linkwell::SDescriptorIoEnd ended =
+        linkwell::RunDescriptorIo(wait, [&](bool, bool&, bool& done) {
             std::lock_guard state(m_stateLock);
-            err = FlushOutput();
+            const int err = FlushOutput();
             done = m_outputWritten >= end;
-        }
-        if (err != 0 || done)
-            break;
-        const Clock::time_point now = Clock::now();
-        if (now >= deadline) {
-            timedOut = true;
-            break;
-        }
-        pollfd fds[2] = {{fd, POLLOUT, 0}, {m_writeEvent, POLLIN, 0}};
-        if (poll(fds, 2, PollTimeoutUntil(deadline, now)) < 0) {
-            if (errno == EINTR)
-                continue;
-            err = errno;
-            break;
-        }
-        if ((fds[1].revents & POLLIN) != 0) {
-            err = ECANCELED;
-            break;
-        }
-        if ((fds[0].revents & POLLNVAL) != 0) {
-            err = EBADF;
-            break;
-        }
-    }
+            return err;
+        });
+    const int err = ended.error;
+    const bool timedOut = ended.totalTimeout;
     if (err != 0 || timedOut) {
         // What did not get out is dropped, as a serial write that ran out of time.
         std::lock_guard state(m_stateLock);

@@ -1,4 +1,4 @@
-#include "linkwell/TelegramQueue.h"
+#include "TelegramQueue.h"
 
 #include <algorithm>
 #include <iterator>

@@ -1,4 +1,6 @@
-#include "linkwell/TelegramReceiver.h"
+#include "TelegramReceiver.h"
+
+#include "linkwell/ErrorCodes.h"
 
 #include "LocalTimeCache.h"
 #include "ReadAhead.h"
@@ -23,23 +25,8 @@ CTelegramReceiver::~CTelegramReceiver() {
 }
 
 BOOL CTelegramReceiver::FormatErrorMsg(UINT code, std::string& text) {
-    switch (code) {
-    case ERR_THREAD_RUNNING:
-        text = "Receiving thread is running";
-        break;
-    case ERR_THREAD_NOT_RUNNING:
-        text = "Receiving thread is not running";
-        break;
-    case ERR_BUFFER_FULL:
-        text = "No free place for new telegrams in buffer";
-        break;
-    case ERR_PORT_NOT_OPEN:
-        text = "Device port is not open";
-        break;
-    default:
-        text = "Unknown error number";
-        break;
-    }
+    const char* known = linkwell::ErrorText(linkwell::EErrorSource::Receiver, code);
+    text = known ? known : linkwell::kUnknownErrorText;
     return TRUE;
 }
 
@@ -129,6 +116,15 @@ BOOL CTelegramReceiver::SetAutoReconnect(BOOL on, UINT linkMessage, CParamList* 
     m_reconnect = on != FALSE;
     m_linkMessage = linkMessage;
     m_reopenParams = params;
+    return TRUE;
+}
+
+BOOL CTelegramReceiver::SetTelegramNotice(ETelegramNotice notice) {
+    if (m_running) {
+        SetError(ERR_THREAD_RUNNING);
+        return FALSE;
+    }
+    m_notice = notice;
     return TRUE;
 }
 
@@ -244,9 +240,16 @@ void CTelegramReceiver::HandOver(std::vector<BasicTelegram>& batch,
         SetError(ERR_BUFFER_FULL);
     // Accepted telegrams come first in a batch, so this is the order of a telegram-by-
     // telegram hand-over. The target is read per notification: a detaching stop ends them.
-    for (std::size_t i = 0; i < handed.accepted; ++i) {
-        if (CNotifyTarget* window = m_window)
-            window->PostMessage(m_telegramMessage, 0, 0);
+    if (m_notice == ETelegramNotice::EachBatch) {
+        if (handed.accepted > 0 && m_telegramMessage != 0) {
+            if (CNotifyTarget* window = m_window)
+                window->PostMessage(m_telegramMessage, 0, 0);
+        }
+    } else {
+        for (std::size_t i = 0; i < handed.accepted; ++i) {
+            if (CNotifyTarget* window = m_window)
+                window->PostMessage(m_telegramMessage, 0, 0);
+        }
     }
     for (std::size_t i = 0; i < handed.dropped; ++i) {
         if (CNotifyTarget* window = m_window)

@@ -1,4 +1,4 @@
-#include "linkwell/TurnLock.h"
+#include "TurnLock.h"
 
 CTurnLock::~CTurnLock() = default;
 

@@ -1,4 +1,4 @@
-#include "linkwell/WaitClock.h"
+#include "WaitClock.h"
 
 #include "SteadyWaitClock.h"
 

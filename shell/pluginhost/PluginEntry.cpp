@@ -1,16 +1,28 @@
 #include "shell/pluginhost/PluginEntry.h"
 
-bool CPluginEntry::Identify() {
+CPluginEntry::EIdentity CPluginEntry::Identify() {
     Drop();
+    m_nKitVersion = 0;
     if (!m_hModule.Load(m_sPath))
-        return false;
+        return EIdentity::NotAPlugin;
     const auto getInfo = m_hModule.Function<PluginGetInfoFn>("GetPluginInfo");
-    if (!getInfo || getInfo(&m_sName, &m_sVersion, &m_sCreated, &m_sDescription) != 0) {
+    if (!getInfo) {
         Drop();
-        return false;
+        return EIdentity::NotAPlugin;
+    }
+    // GetPluginInfo already passes std::string: a plug-in of another kit is not asked.
+    if (const auto getKit = m_hModule.Function<PluginGetKitVersionFn>("GetPluginKitVersion"))
+        m_nKitVersion = getKit();
+    if (m_nKitVersion != CORVANE_PLUGIN_KIT_VERSION) {
+        Drop();
+        return EIdentity::OtherKit;
+    }
+    if (getInfo(&m_sName, &m_sVersion, &m_sCreated, &m_sDescription) != 0) {
+        Drop();
+        return EIdentity::NotAPlugin;
     }
     FindExports();
-    return true;
+    return EIdentity::Plugin;
 }
 
 void CPluginEntry::FindExports() {

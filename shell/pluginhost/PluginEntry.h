@@ -29,10 +29,19 @@ public:
     CPluginEntry() = default;
     explicit CPluginEntry(std::string path) : m_sPath(std::move(path)) {}
 
-    // Loads m_sPath and asks GetPluginInfo for the four texts. True for a plug-in (the
-    // library stays loaded); false, with nothing loaded, for a library that cannot be loaded,
-    // has no GetPluginInfo or whose GetPluginInfo does not return 0.
-    bool Identify();
+    enum class EIdentity {
+        Plugin,     // a plug-in of this program's kit; its library stays loaded
+        NotAPlugin, // cannot be loaded, no GetPluginInfo, or GetPluginInfo did not return 0
+        OtherKit,   // a plug-in built for another kit version (KitVersion), not loaded
+    };
+
+    // Loads m_sPath, compares the kit version it was built with to the program's and only
+    // when they match asks GetPluginInfo for the four texts. A library with GetPluginInfo but
+    // without GetPluginKitVersion predates the declared versions: kit version 0. Nothing
+    // stays loaded unless the result is Plugin.
+    EIdentity Identify();
+    // The kit version the library reported at the last Identify (0: none declared).
+    int KitVersion() const { return m_nKitVersion; }
     // Calls DestroyPlugIn when exported and unloads the library (after `beforeUnload`, when
     // given, has released what the plug-in left). Nothing without a library.
     template <typename F> void Unload(F&& beforeUnload);
@@ -57,6 +66,7 @@ public:
 private:
     void FindExports();
 
+    int m_nKitVersion = 0;
     PluginInitFn m_init = nullptr;
     PluginRunFn m_run = nullptr;
     PluginTelReceivedFn m_telReceived = nullptr;

@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <filesystem>
 #include <optional>
+#include <string>
 #include <system_error>
 
 using TelegramStructure::BasicTelegram;
@@ -50,7 +51,10 @@ void CPluginManager::Discover() {
     const std::filesystem::path folder(m_folder);
     for (const std::string& name : ListLibraries()) {
         CPluginEntry entry((folder / name).string());
-        if (!entry.Identify())
+        const CPluginEntry::EIdentity identity = entry.Identify();
+        if (identity == CPluginEntry::EIdentity::OtherKit)
+            ReportOtherKit(entry.m_sPath, entry.KitVersion());
+        if (identity != CPluginEntry::EIdentity::Plugin)
             continue;
         // The file of an active plug-in shares its library: letting go of this copy only
         // lowers the library's use count, the plug-in is not told.
@@ -181,6 +185,17 @@ void CPluginManager::UnloadAll() {
 void CPluginManager::ReportInitFailed(const std::string& name) {
     m_messages.ShowBox("", "ERROR: Could not initialize plugin '" + name +
                                "'\nInvalid or corrupt Plug-In");
+}
+
+std::string CPluginManager::OtherKitText(const std::string& path, int kitVersion) {
+    return "The plug-in " + path + " was not loaded: built for kit version " +
+           std::to_string(kitVersion) + ", this program has " +
+           std::to_string(CORVANE_PLUGIN_KIT_VERSION) +
+           ".\nBuild it again with the plug-in kit of this program.";
+}
+
+void CPluginManager::ReportOtherKit(const std::string& path, int kitVersion) {
+    m_messages.ShowBox("", OtherKitText(path, kitVersion));
 }
 
 void CPluginManager::ReportMenuFailed(const std::string& name) {

@@ -25,7 +25,9 @@ class CPluginHostWindow;
 // one (the program's folder could not be found) nothing is loaded.
 //
 // Messages: the three errors of activation and running go to the message service with the
-// program's name as caption. The entry list keeps discovery order; entries of active
+// program's name as caption, and so does, at each Discover, every plug-in of the folder that
+// was built for another kit version (OtherKitText): it is not listed and nothing of it but
+// GetPluginKitVersion is called. The entry list keeps discovery order; entries of active
 // plug-ins stay until the end, the others are dropped and found again at each Discover.
 //
 // Owned by the main window; the message service and the window must outlive the manager.
@@ -77,6 +79,9 @@ public:
 
     const std::vector<CPluginEntry>& Entries() const { return m_entries; }
     std::vector<CPluginEntry>& Entries() { return m_entries; }
+    // The message for the plug-in file `path` built for kit version `kitVersion`.
+    static std::string OtherKitText(const std::string& path, int kitVersion);
+
     // Plug-ins activated and put into the menu so far; never decreases.
     int Activated() const { return m_nActivated; }
 
@@ -87,6 +92,7 @@ private:
     void Unload(CPluginEntry& entry);
     void ReportInitFailed(const std::string& name);
     void ReportMenuFailed(const std::string& name);
+    void ReportOtherKit(const std::string& path, int kitVersion);
     // The "*.so" files of the folder, in file name order.
     std::vector<std::string> ListLibraries() const;
 

@@ -5,9 +5,9 @@
 
 #include "LoopbackPorts.h"
 #include "Ser2netServer.h"
+#include "SerialDevice.h"
+#include "TcpDevice.h"
 #include "linkwell/Linkwell.h"
-#include "linkwell/SerialDevice.h"
-#include "linkwell/TcpDevice.h"
 #include "modulesim/ModuleSimulator.h"
 #include "modulesim/TcpBridge.h"
 #include "support/RecordingTarget.h"

@@ -4,8 +4,8 @@
 #include "FakeDevice.h"
 #include "support/PseudoTerminal.h"
 
+#include "SerialDevice.h"
 #include "linkwell/ParamList.h"
-#include "linkwell/SerialDevice.h"
 
 #include <gtest/gtest.h>
 

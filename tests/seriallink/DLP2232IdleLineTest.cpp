@@ -4,7 +4,7 @@
 
 #include "DLP2232TestFixture.h"
 #include "ForwardingDevice.h"
-#include "linkwell/TelegramReceiver.h"
+#include "TelegramReceiver.h"
 #include "support/ThreadBlocked.h"
 
 #include <gtest/gtest.h>

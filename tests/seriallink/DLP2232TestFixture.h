@@ -1,11 +1,11 @@
 #pragma once
 // A CDLP2232Device wired to a simulated FT2232 on a virtual clock.
 
+#include "DLP2232Device.h"
 #include "ft2232sim/SimClock.h"
 #include "ft2232sim/SimD2xxApi.h"
 #include "ft2232sim/SimFt2232.h"
 #include "ft2232sim/SimUsbBus.h"
-#include "linkwell/DLP2232Device.h"
 #include "linkwell/ParamList.h"
 
 #include <gtest/gtest.h>

@@ -1,8 +1,8 @@
 // The driver over this machine's USB (libftdi1), on a machine without an FT2232: every
 // path must report its error, never crash or hang.
 
-#include "linkwell/D2xxApi.h"
-#include "linkwell/DLP2232Device.h"
+#include "D2xxApi.h"
+#include "DLP2232Device.h"
 #include "linkwell/ParamList.h"
 
 #include <gtest/gtest.h>

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <regex>
+#include <vector>
 
 using namespace TelegramStructure;
 
@@ -93,6 +94,32 @@ TEST(Linkwell, ReplacingTheDeviceStopsTheRunningThread) {
     raw->Feed({0x00});
     EXPECT_EQ(link.InitDevice("nothing"), FALSE);
     EXPECT_EQ(link.IsReceiveingThreadRunning(), FALSE);
+}
+
+TEST(Linkwell, TheTelegramNoticeChosenBeforeTheStartHoldsForTheThread) {
+    CLinkwell link;
+    auto device = std::make_unique<CFakeDevice>();
+    CFakeDevice* raw = device.get();
+    link.AttachDevice(std::move(device));
+    ASSERT_EQ(link.SetTelegramNotice(ETelegramNotice::EachBatch), TRUE);
+    ASSERT_EQ(link.Open("fake0", nullptr), TRUE);
+    const std::vector<BYTE> frame{0xA5, 0x5A, 0x0B, 0x05, 0x30, 0,    0,
+                                  0,    0,    0x12, 0x34, 0x56, 0x30, 0x0C};
+    std::vector<BYTE> burst;
+    for (int i = 0; i < 3; ++i)
+        burst.insert(burst.end(), frame.begin(), frame.end());
+    raw->Feed(burst);
+    testutil::RecordingTarget target;
+    ASSERT_EQ(link.StartReceivingTelegrams(&target, 10, 0x8004, 0x8003), TRUE);
+    EXPECT_EQ(link.SetTelegramNotice(ETelegramNotice::EachTelegram), FALSE);
+    ASSERT_TRUE(target.waitFor(0x8004, 1));
+    ASSERT_EQ(link.StopReceivingTelegrams(FALSE), TRUE);
+    // Three telegrams read in one go: one wake-up.
+    EXPECT_EQ(target.count(0x8004), 1u);
+    UINT count = 0;
+    BasicTelegram t;
+    ASSERT_EQ(link.GetTelegramFromBuffer(&t, &count), TRUE);
+    EXPECT_EQ(count, 3u);
 }
 
 TEST(Linkwell, VersionTexts) {

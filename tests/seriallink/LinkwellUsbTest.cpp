@@ -2,10 +2,10 @@
 // receiving thread gets telegrams exactly as with the serial port, and sent telegrams reach
 // the module.
 
+#include "DLP2232Device.h"
 #include "ft2232sim/SimD2xxApi.h"
 #include "ft2232sim/SimFt2232.h"
 #include "ft2232sim/SimUsbBus.h"
-#include "linkwell/DLP2232Device.h"
 #include "linkwell/Linkwell.h"
 #include "modulesim/CommandResponder.h"
 #include "modulesim/FrameBuilder.h"

@@ -1,13 +1,14 @@
 // The receiving thread with a device that hands out whole bursts: frames read ahead are
 // decoded as one by one, handed to the buffer in batches under its limit, and notified.
 #include "FakeDevice.h"
+#include "TelegramReceiver.h"
 #include "TelegramTestUtil.h"
-#include "linkwell/TelegramReceiver.h"
 #include "support/RecordingTarget.h"
 #include "support/ThreadBlocked.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <condition_variable>
@@ -95,6 +96,69 @@ TEST_F(ReceiveBatchTest, BurstBeyondTheLimitKeepsLimitPlusOneAndReportsEachDrop)
     for (const BasicTelegram& t : TakeAll())
         ids.push_back(t.m_id);
     EXPECT_EQ(ids, (std::vector<DWORD>{1, 2, 3, 4, 5}));
+}
+
+// How many telegram messages a burst read in one device call brings, by notice and message
+// number; the drops beyond the limit are reported one by one in every case.
+struct NoticeCase {
+    const char* name;
+    ETelegramNotice notice;
+    UINT telegramMessage;
+    DWORD limit;
+    std::size_t telegramMessages;
+    std::size_t dropMessages;
+};
+
+class ReceiveNoticeTest : public ReceiveBatchTest,
+                          public testing::WithParamInterface<NoticeCase> {};
+
+TEST_P(ReceiveNoticeTest, ABurstIsAnnouncedAsTheCallerChose) {
+    const NoticeCase& c = GetParam();
+    device.Feed(Burst(1, 20));
+    ASSERT_EQ(receiver.SetTelegramNotice(c.notice), TRUE);
+    ASSERT_EQ(receiver.StartReceivingTelegrams(&target, c.limit, c.telegramMessage, kErrorMsg),
+              TRUE);
+    // Once the thread has read the burst, the stop hands over what it has not yet.
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    while (std::chrono::steady_clock::now() < deadline && device.Pending() > 0)
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    ASSERT_EQ(device.Pending(), 0u);
+    receiver.StopReceivingTelegrams(FALSE);
+    UINT buffered = 0;
+    BasicTelegram first;
+    ASSERT_TRUE(receiver.GetTelegramFromBuffer(&first, &buffered));
+    EXPECT_EQ(buffered, std::min<DWORD>(20, c.limit + 1));
+
+    std::size_t telegramMessages = 0;
+    std::size_t dropMessages = 0;
+    for (const testutil::PostedMessage& m : target.messages()) {
+        if (m.message == kErrorMsg && m.wParam == 607)
+            ++dropMessages;
+        else if (m.message == c.telegramMessage)
+            ++telegramMessages;
+        else
+            ADD_FAILURE() << "unexpected message " << m.message;
+    }
+    EXPECT_EQ(telegramMessages, c.telegramMessages);
+    EXPECT_EQ(dropMessages, c.dropMessages);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Notices, ReceiveNoticeTest,
+    testing::Values(
+        NoticeCase{"EachTelegram", ETelegramNotice::EachTelegram, kTelegramMsg, 100, 20, 0},
+        NoticeCase{"EachTelegramWithDrops", ETelegramNotice::EachTelegram, kTelegramMsg, 4, 5, 15},
+        NoticeCase{"EachBatch", ETelegramNotice::EachBatch, kTelegramMsg, 100, 1, 0},
+        NoticeCase{"EachBatchWithDrops", ETelegramNotice::EachBatch, kTelegramMsg, 4, 1, 15},
+        NoticeCase{"EachBatchWithoutMessage", ETelegramNotice::EachBatch, 0, 4, 0, 15}),
+    [](const testing::TestParamInfo<NoticeCase>& p) { return p.param.name; });
+
+TEST_F(ReceiveBatchTest, TheNoticeIsChosenWhileTheThreadIsStopped) {
+    ASSERT_EQ(receiver.StartReceivingTelegrams(&target, 100, kTelegramMsg, kErrorMsg), TRUE);
+    EXPECT_EQ(receiver.SetTelegramNotice(ETelegramNotice::EachBatch), FALSE);
+    EXPECT_EQ(receiver.GetError(), 501u);
+    receiver.StopReceivingTelegrams(FALSE);
+    EXPECT_EQ(receiver.SetTelegramNotice(ETelegramNotice::EachBatch), TRUE);
 }
 
 TEST_F(ReceiveBatchTest, FaultyFramesInABurstAreReadAsOneByOne) {

@@ -1,5 +1,5 @@
 #include "FakeDevice.h"
-#include "linkwell/TelegramReceiver.h"
+#include "TelegramReceiver.h"
 #include "support/RecordingTarget.h"
 
 #include <gtest/gtest.h>

@@ -3,8 +3,8 @@
 
 #include "FakeDevice.h"
 #include "RelayingFakeDevice.h"
+#include "TelegramQueue.h"
 #include "linkwell/Linkwell.h"
-#include "linkwell/TelegramQueue.h"
 #include "support/RecordingTarget.h"
 
 #include <gtest/gtest.h>

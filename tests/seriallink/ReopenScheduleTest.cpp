@@ -1,4 +1,4 @@
-#include "linkwell/ReopenSchedule.h"
+#include "ReopenSchedule.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "linkwell/SerialDevice.h"
+#include "SerialDevice.h"
 
 #include "PseudoTerminal.h"
 #include "SerialTestUtil.h"

@@ -1,6 +1,6 @@
 // CSerialDevice::ReceiveAvailable on a pseudo-terminal: the frame reader's read-ahead; also
 // through the "Serial" back end that chooses the device by the port name.
-#include "linkwell/SerialDevice.h"
+#include "SerialDevice.h"
 
 #include "PortNameDevice.h"
 

@@ -3,8 +3,8 @@
 
 #include "ForwardingDevice.h"
 #include "PseudoTerminal.h"
-#include "linkwell/SerialDevice.h"
-#include "linkwell/TelegramReceiver.h"
+#include "SerialDevice.h"
+#include "TelegramReceiver.h"
 #include "support/ThreadBlocked.h"
 
 #include <gtest/gtest.h>

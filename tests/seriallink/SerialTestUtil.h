@@ -1,7 +1,7 @@
 #pragma once
 // Helpers shared by the serial back end's tests.
 
-#include "linkwell/SerialDevice.h"
+#include "SerialDevice.h"
 
 #include <array>
 #include <cerrno>

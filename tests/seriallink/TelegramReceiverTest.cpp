@@ -1,5 +1,5 @@
-#include "linkwell/TelegramReceiver.h"
 #include "FakeDevice.h"
+#include "TelegramReceiver.h"
 #include "TelegramTestUtil.h"
 #include "support/RecordingTarget.h"
 #include "support/ZoneGuard.h"

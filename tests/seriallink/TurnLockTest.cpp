@@ -1,7 +1,7 @@
 // CTurnLock: waiting threads are served in the order they asked, and a thread that unlocks
 // and locks again queues behind them.
 
-#include "linkwell/TurnLock.h"
+#include "TurnLock.h"
 
 #include <gtest/gtest.h>
 

@@ -4,7 +4,7 @@
 #include "monitor/DesktopWindows.h"
 
 #include "FakeDevice.h"
-#include "linkwell/SerialDevice.h"
+#include "linkwell/DeviceFunctions.h"
 
 #include <mutex>
 #include <string>

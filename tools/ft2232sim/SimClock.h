@@ -1,6 +1,6 @@
 #pragma once
 
-#include "linkwell/WaitClock.h"
+#include "WaitClock.h"
 
 #include <atomic>
 

@@ -2,7 +2,7 @@
 
 #include "ft2232sim/SimUsbBus.h"
 
-#include "linkwell/D2xxApi.h"
+#include "D2xxApi.h"
 
 #include <memory>
 

@@ -2,9 +2,9 @@
 
 #include "ft2232sim/SimRadioModule.h"
 
+#include "WaitClock.h"
 #include "linkwell/D2xxTypes.h"
 #include "linkwell/Types.h"
-#include "linkwell/WaitClock.h"
 
 #include <deque>
 #include <memory>

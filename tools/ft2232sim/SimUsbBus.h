@@ -2,9 +2,9 @@
 
 #include "ft2232sim/SimFt2232.h"
 
+#include "WaitClock.h"
 #include "linkwell/D2xxTypes.h"
 #include "linkwell/Types.h"
-#include "linkwell/WaitClock.h"
 
 #include <functional>
 #include <map>

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "linkwell/ErrorCodes.h"
 #include "linkwell/ErrorHandler.h"
 #include "linkwell/Types.h"
 #include "linkwell/linkwell_export.h"
@@ -38,19 +39,7 @@ enum Org : BYTE {
     ORG_MDA = 11,
 };
 
-// Receive and build result codes, kept in m_errorCode (receive) or the error holder.
-enum ResultCode : DWORD {
-    RESULT_OK = 600,
-    ERR_LENGTH = 601,
-    ERR_SYNC = 602,
-    ERR_BODY = 603,
-    ERR_CHECKSUM = 604,
-    ERR_WAITCOMMEVENT = 605,
-    ERR_SYNC_TIMEOUT = 606,
-    ERR_BUFFER_OVERFLOW = 607,
-    ERR_UNKNOWN_ORG = 608,
-    ERR_TOO_MANY_DATA = 609,
-};
+// Result codes: RESULT_OK and ERR_* (ErrorCodes.h).
 
 // One serial telegram: the frame as on the wire plus its decoded fields. Copied by value;
 // the receiving thread fills the frame bytes, m_length, m_time and m_errorCode, then

@@ -5,12 +5,13 @@
 #include "linkwell/ErrorHandler.h"
 #include "linkwell/NotifyTarget.h"
 #include "linkwell/ParamList.h"
-#include "linkwell/TelegramReceiver.h"
 #include "linkwell/Types.h"
 #include "linkwell/linkwell_export.h"
 
 #include <memory>
 #include <string>
+
+class CTelegramReceiver;
 
 // The one entry to the radio module: chooses a device back end by name and forwards to it
 // and to its receiving engine. Without a device every forwarding call returns FALSE.
@@ -66,6 +67,10 @@ public:
 
     BOOL SendTelegram(TelegramStructure::BasicTelegram* telegram);
     BOOL ReceiveTelegram(TelegramStructure::BasicTelegram* telegram);
+    // Starts the receiving thread on the open port (501 running, 504 not open): it empties
+    // the buffer, then keeps every telegram read in it (at most `bufferLimit` + 1) and posts
+    // to `window` (may be null) `telegramMessage` (0, 0) as SetTelegramNotice chose, and
+    // `errorMessage` (607, 0) for each telegram dropped because the buffer was full.
     BOOL StartReceivingTelegrams(CNotifyTarget* window, DWORD bufferLimit, UINT telegramMessage,
                                  UINT errorMessage);
     BOOL StopReceivingTelegrams(BOOL detach);
@@ -77,6 +82,10 @@ public:
                                std::string* receiver);
     BOOL SetProcWindow(CNotifyTarget* window);
     BOOL GetProcWindow(CNotifyTarget** window);
+    // One telegram message per telegram (ETelegramNotice::EachTelegram, the default) or at
+    // most one per batch handed to the buffer (EachBatch); takes effect at the next
+    // StartReceivingTelegrams, also after InitDevice. FALSE while the thread runs.
+    BOOL SetTelegramNotice(ETelegramNotice notice);
     // Automatic reconnection of a port that goes away while receiving (see
     // CTelegramReceiver::SetAutoReconnect), with the parameters of the last successful Open;
     // takes effect at the next StartReceivingTelegrams. Off until switched on.
@@ -92,6 +101,7 @@ protected:
 private:
     void ReleaseDevice();
 
+    ETelegramNotice m_notice = ETelegramNotice::EachTelegram;
     bool m_autoReconnect = false;
     UINT m_linkMessage = 0;
     // The values of the last successful Open, for reopening the same port.

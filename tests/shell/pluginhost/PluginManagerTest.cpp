@@ -103,6 +103,29 @@ TEST_F(PluginManagerTest, AFolderWithoutPlugInsGivesAnEmptyListAndNoMessage) {
     EXPECT_FALSE(IsLoaded(infoFails));
 }
 
+TEST_F(PluginManagerTest, APlugInOfAnotherKitVersionIsRefusedWithAMessageAndNotCalled) {
+    const std::string otherKit = folder.AddPlugin("tp_other_kit", "b-otherkit.so");
+    const std::string undeclared = folder.AddPlugin("tp_undeclared_kit", "c-undeclared.so");
+    folder.AddPlugin("tp_alpha", "a-alpha.so");
+
+    manager.Discover();
+    manager.ActivateAll();
+
+    // Plug-ins of this kit load beside them.
+    EXPECT_EQ(Names(), std::vector<std::string>{"Alpha"});
+    EXPECT_THAT(MessageTexts(),
+                ElementsAre("The plug-in " + otherKit +
+                                " was not loaded: built for kit version 2, this program has 1."
+                                "\nBuild it again with the plug-in kit of this program.",
+                            "The plug-in " + undeclared +
+                                " was not loaded: built for kit version 0, this program has 1."
+                                "\nBuild it again with the plug-in kit of this program."));
+    // Not even GetPluginInfo was asked: its texts already cross the binary interface.
+    EXPECT_THAT(plugintest::Records(), ElementsAre("Alpha:InitPlugIn"));
+    EXPECT_FALSE(IsLoaded(otherKit));
+    EXPECT_FALSE(IsLoaded(undeclared));
+}
+
 TEST_F(PluginManagerTest, DiscoveryReadsThePlugInsInformation) {
     const std::string path = folder.AddPlugin("tp_alpha", "alpha.so");
     manager.Discover();

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "linkwell/TcpDevice.h"
+#include "TcpDevice.h"
 #include "linkwell/TelnetCodec.h"
 
 #include <memory>

@@ -1,9 +1,10 @@
 #pragma once
 
+#include "SerialDevice.h"
+#include "TurnLock.h"
 #include "linkwell/DeviceBase.h"
+#include "linkwell/ErrorCodes.h"
 #include "linkwell/ParamList.h"
-#include "linkwell/SerialDevice.h"
-#include "linkwell/TurnLock.h"
 #include "linkwell/Types.h"
 #include "linkwell/linkwell_export.h"
 
@@ -14,10 +15,6 @@
 #include <mutex>
 #include <string>
 #include <vector>
-
-// Error codes of the network back ends beyond those of CSerialDevice, which they share.
-inline constexpr UINT NET_ERR_HOST_NOT_FOUND = 310; // the host name could not be resolved
-inline constexpr UINT NET_ERR_NO_COM_PORT = 311;    // the server refused serial-port control
 
 // How long Open may take to resolve the host and connect (and, for RFC 2217, to agree on
 // the serial-port control), in milliseconds.

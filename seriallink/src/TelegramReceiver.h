@@ -1,12 +1,13 @@
 #pragma once
 
+#include "ReopenSchedule.h"
+#include "TelegramQueue.h"
 #include "linkwell/BasicTelegram.h"
 #include "linkwell/DeviceBase.h"
+#include "linkwell/ErrorCodes.h"
 #include "linkwell/ErrorHandler.h"
 #include "linkwell/NotifyTarget.h"
 #include "linkwell/ParamList.h"
-#include "linkwell/ReopenSchedule.h"
-#include "linkwell/TelegramQueue.h"
 #include "linkwell/Types.h"
 #include "linkwell/linkwell_export.h"
 
@@ -35,22 +36,22 @@ class CLocalTimeCache;
 // Speed: the thread reads the device ahead of need (CDeviceBase::ReceiveAvailable), so a
 // burst of frames costs one device call, not two per frame. It hands the telegrams read
 // from one such call to the buffer together, in one lock, just before it asks the device
-// again; the notifications follow the hand-over, one per telegram as before. Reading
+// again; the notifications follow the hand-over (one per telegram, or one per such batch;
+// see SetTelegramNotice). Reading
 // ahead stays inside the thread: a synchronous ReceiveTelegram reads only its own frame.
 class LINKWELL_EXPORT CTelegramReceiver : public CErrorHandler {
 public:
+    // The codes of ErrorCodes.h (RECEIVER_ERR_*), under the names the receiver uses.
     enum ErrorCode : UINT {
-        ERR_THREAD_RUNNING = 501,
-        ERR_THREAD_NOT_RUNNING = 502,
-        ERR_BUFFER_FULL = 503,
-        ERR_PORT_NOT_OPEN = 504,
+        ERR_THREAD_RUNNING = RECEIVER_ERR_THREAD_RUNNING,
+        ERR_THREAD_NOT_RUNNING = RECEIVER_ERR_THREAD_NOT_RUNNING,
+        ERR_BUFFER_FULL = RECEIVER_ERR_BUFFER_FULL,
+        ERR_PORT_NOT_OPEN = RECEIVER_ERR_PORT_NOT_OPEN,
     };
-    // wParam of the link message (see SetAutoReconnect); lParam is the moment in
-    // milliseconds since 1970-01-01 00:00 UTC.
-    enum LinkState : WPARAM {
-        LINK_LOST = 0, // the port went away; tries to reopen it follow
-        LINK_BACK = 1, // the port is open again and receiving goes on
-    };
+    // wParam of the link message (see SetAutoReconnect and ELinkState).
+    using LinkState = ELinkState;
+    static constexpr LinkState LINK_LOST = ::LINK_LOST;
+    static constexpr LinkState LINK_BACK = ::LINK_BACK;
 
     explicit CTelegramReceiver(CDeviceBase* device);
     CTelegramReceiver(const CTelegramReceiver&) = delete;
@@ -61,8 +62,9 @@ public:
     BOOL FormatErrorMsg(UINT code, std::string& text) override;
 
     // Empties the buffer and starts the thread. `window` (may be null) gets `telegramMessage`
-    // (0, 0) after each buffered telegram and `errorMessage` (607, 0) for each telegram
-    // dropped because the buffer already held more than `bufferLimit` telegrams.
+    // (0, 0) after each buffered telegram, or once per batch (see SetTelegramNotice), and
+    // `errorMessage` (607, 0) for each telegram dropped because the buffer already held more
+    // than `bufferLimit` telegrams.
     // Fails with 501 when running, 504 when the device is not open.
     BOOL StartReceivingTelegrams(CNotifyTarget* window, DWORD bufferLimit, UINT telegramMessage,
                                  UINT errorMessage);
@@ -100,6 +102,10 @@ public:
     // `on` a lost port is only retried by reading, once per read timeout.
     BOOL SetAutoReconnect(BOOL on, UINT linkMessage, CParamList* params);
 
+    // How the next StartReceivingTelegrams announces buffered telegrams (ETelegramNotice);
+    // EachTelegram until changed. 501 while running.
+    BOOL SetTelegramNotice(ETelegramNotice notice);
+
     BOOL SetProcWindow(CNotifyTarget* window);
     BOOL GetProcWindow(CNotifyTarget** window);
 
@@ -130,6 +136,7 @@ private:
     std::atomic<CNotifyTarget*> m_window{nullptr};
     UINT m_telegramMessage = 0;
     UINT m_errorMessage = 0;
+    ETelegramNotice m_notice = ETelegramNotice::EachTelegram;
 
     bool m_reconnect = false;
     UINT m_linkMessage = 0;

@@ -1,10 +1,12 @@
 #pragma once
 
-#include "linkwell/D2xxApi.h"
+#include "D2xxApi.h"
+#include "TurnLock.h"
+#include "WaitClock.h"
 #include "linkwell/DeviceBase.h"
-#include "linkwell/TurnLock.h"
+#include "linkwell/DeviceFunctions.h"
+#include "linkwell/ErrorCodes.h"
 #include "linkwell/Types.h"
-#include "linkwell/WaitClock.h"
 #include "linkwell/linkwell_export.h"
 
 #include <atomic>
@@ -15,14 +17,7 @@
 
 class CMpsseCommandBuffer;
 
-// Function ids of CDLP2232Device::CallFunction. `args` is the facade's 32-byte block
-// (bytes as listed) or, for the EEPROM functions, a d2xx::ProgramData record.
-inline constexpr DWORD FN_DLP_WAIT_LINE = 101;    // [0] level 0/1, [1..2] timeout ms (LE)
-inline constexpr DWORD FN_DLP_RESET = 102;        // pulse ADBUS4 high for "Reset Duration"
-inline constexpr DWORD FN_DLP_RESET_CLOCK = 103;  // [0..1] new clock divisor (LE)
-inline constexpr DWORD FN_DLP_SET_LINE = 104;     // [0] 1 = ACBUS2 high, other = low
-inline constexpr DWORD FN_DLP_WRITE_EEPROM = 105; // program the EEPROM, then re-enumerate
-inline constexpr DWORD FN_DLP_READ_EEPROM = 106;  // fill the record from the EEPROM
+// Function ids: FN_DLP_* (DeviceFunctions.h).
 
 // Device back end "DLP2232": a radio module on the SPI side of an FT2232 USB module
 // (channel A in its synchronous serial engine mode, the PC being SPI master).
@@ -42,28 +37,29 @@ inline constexpr DWORD FN_DLP_READ_EEPROM = 106;  // fill the record from the EE
 // Send, so a Send waits at most for the read in progress. Waits and polls go through the
 // injected CWaitClock.
 //
-// Errors (GetError / FormatErrorMsg): 216 to 233, see ErrorCode.
+// Errors (GetError / FormatErrorMsg): 216 to 233, see ErrorCodes.h.
 class LINKWELL_EXPORT CDLP2232Device : public CDeviceBase {
 public:
+    // The codes of ErrorCodes.h (USB_ERR_*), under the names the back end uses.
     enum ErrorCode : UINT {
-        ERR_OPEN_DEVICE = 216,     // opening by serial number failed
-        ERR_RESET = 217,           // (never set)
-        ERR_SET_BIT_MODE = 218,    // a bit-mode change failed
-        ERR_SET_LATENCY = 219,     // setting the latency failed
-        ERR_QUEUE_STATUS = 220,    // (never set)
-        ERR_PURGE = 221,           // clearing the buffers before a transfer failed
-        ERR_EVENT_NOTIFY = 222,    // (never set)
-        ERR_EXECUTE = 223,         // writing the command buffer failed or was short
-        ERR_LIST_DEVICES = 224,    // counting devices failed
-        ERR_INFO_LIST = 225,       // building the device list failed
-        ERR_NO_DEVICE = 226,       // no FTDI device is connected
-        ERR_GET_DEVICE_INFO = 227, // reading the device list failed
-        ERR_BUFFER_OVERFLOW = 228, // more than 131072 bytes asked in one transfer
-        ERR_READ_FAILED = 229,     // reading the received bytes failed or was short
-        ERR_TIMEOUT = 230,         // bytes or a line level did not come in time
-        ERR_WRITE_EEPROM = 231,    // programming the EEPROM failed
-        ERR_READ_EEPROM = 232,     // reading the EEPROM failed
-        ERR_CYCLE_PORT = 233,      // re-enumeration failed
+        ERR_OPEN_DEVICE = USB_ERR_OPEN_DEVICE,
+        ERR_RESET = USB_ERR_RESET,
+        ERR_SET_BIT_MODE = USB_ERR_SET_BIT_MODE,
+        ERR_SET_LATENCY = USB_ERR_SET_LATENCY,
+        ERR_QUEUE_STATUS = USB_ERR_QUEUE_STATUS,
+        ERR_PURGE = USB_ERR_PURGE,
+        ERR_EVENT_NOTIFY = USB_ERR_EVENT_NOTIFY,
+        ERR_EXECUTE = USB_ERR_EXECUTE,
+        ERR_LIST_DEVICES = USB_ERR_LIST_DEVICES,
+        ERR_INFO_LIST = USB_ERR_INFO_LIST,
+        ERR_NO_DEVICE = USB_ERR_NO_DEVICE,
+        ERR_GET_DEVICE_INFO = USB_ERR_GET_DEVICE_INFO,
+        ERR_BUFFER_OVERFLOW = USB_ERR_BUFFER_OVERFLOW,
+        ERR_READ_FAILED = USB_ERR_READ_FAILED,
+        ERR_TIMEOUT = USB_ERR_TIMEOUT,
+        ERR_WRITE_EEPROM = USB_ERR_WRITE_EEPROM,
+        ERR_READ_EEPROM = USB_ERR_READ_EEPROM,
+        ERR_CYCLE_PORT = USB_ERR_CYCLE_PORT,
     };
 
     // Largest number of bytes one Send or Receive moves.

@@ -1,8 +1,11 @@
 #pragma once
 
+#include "TurnLock.h"
+
 #include "linkwell/DeviceBase.h"
+#include "linkwell/DeviceFunctions.h"
+#include "linkwell/ErrorCodes.h"
 #include "linkwell/ParamList.h"
-#include "linkwell/TurnLock.h"
 #include "linkwell/Types.h"
 #include "linkwell/linkwell_export.h"
 
@@ -11,32 +14,8 @@
 #include <string>
 #include <vector>
 
-// Function ids of CSerialDevice::CallFunction. The argument block holds at least 3 bytes.
-//  FN_SERIAL_WAIT_CHAR: byte 0 the character, bytes 1..2 the timeout in ms (low byte first).
-//  FN_SERIAL_SET_DTR:   byte 0: 0 switches DTR off, any other value on.
-//  FN_SERIAL_PURGE:     byte 0: SERIAL_PURGE_* flags, combined.
-inline constexpr DWORD FN_SERIAL_WAIT_CHAR = 201;
-inline constexpr DWORD FN_SERIAL_SET_DTR = 202;
-inline constexpr DWORD FN_SERIAL_PURGE = 203;
-
-// Purge flags of FN_SERIAL_PURGE. The abort flags end a Send or Receive that is in progress
-// in another thread (it fails with SERIAL_ERR_SYSTEM + ECANCELED); the clear flags discard
-// bytes waiting in the port's buffers.
-inline constexpr BYTE SERIAL_PURGE_ABORT_WRITE = 0x01;
-inline constexpr BYTE SERIAL_PURGE_ABORT_READ = 0x02;
-inline constexpr BYTE SERIAL_PURGE_CLEAR_OUTPUT = 0x04;
-inline constexpr BYTE SERIAL_PURGE_CLEAR_INPUT = 0x08;
-
-// Error codes of CSerialDevice (see FormatErrorMsg).
-inline constexpr UINT SERIAL_ERR_EVENTS = 301;  // the wake-up descriptors could not be made
-inline constexpr UINT SERIAL_ERR_TIMEOUT = 302; // an overlapped operation ran out of time
-inline constexpr UINT SERIAL_ERR_COUNT = 303;   // fewer bytes moved than asked for
-inline constexpr UINT SERIAL_ERR_WAIT = 304;    // waiting for the event character failed
-inline constexpr UINT SERIAL_ERR_NOT_A_PORT = 305; // the path names no terminal device
-// The port name is neither a device path nor a well-formed "<scheme>://..." name of a known
-// scheme; the device's FormatErrorMsg says what is wrong with the name it was given.
-inline constexpr UINT SERIAL_ERR_PORT_NAME = 306;
-inline constexpr UINT SERIAL_ERR_SYSTEM = 400;  // plus errno; 402 (ENOENT) = port not found
+// Function ids: FN_SERIAL_* (DeviceFunctions.h); error codes: 301 to 306 and 400 + errno
+// (ErrorCodes.h).
 
 // The serial port back end, device name "Serial". The port name is the device path
 // (/dev/ttyUSB0, /dev/ttyS0, a pseudo-terminal's slave). The port is opened exclusively

@@ -1,7 +1,7 @@
 #pragma once
 
+#include "WaitClock.h"
 #include "linkwell/Types.h"
-#include "linkwell/WaitClock.h"
 #include "linkwell/linkwell_export.h"
 
 #include <memory>

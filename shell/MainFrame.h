@@ -1,5 +1,6 @@
 #pragma once
 
+#include "monitor/DesktopWindows.h"
 #include "monitor/SettingsStore.h"
 #include "monitor/ui/MessageService.h"
 
@@ -158,6 +159,7 @@ private:
     std::unique_ptr<CQtPluginHost> m_pluginHost;
     std::unique_ptr<CPluginManager> m_plugins;
     std::unique_ptr<sitepublish::CSitePublishSink> m_sitePublish;
+    std::unique_ptr<monitor::IDesktopWindows> m_desktopWindows;
     QPointer<CScriptDialog> m_scriptDialog;
     bool m_bNoQuestions = false;
 };

@@ -12,9 +12,9 @@
 // --rate N the telegrams a second.
 
 #include "monitor/ui/CorvaneView.h"
-#include "monitor/ui/MessageService.h"
+#include "messagebox/MessageService.h"
 #include "monitor/ui/NotifyEvent.h"
-#include "monitor/ui/WindowMessages.h"
+#include "monitor/WindowMessages.h"
 
 #include "FakeDevice.h"
 #include "linkwell/BasicTelegram.h"

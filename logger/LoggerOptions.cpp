@@ -307,4 +307,8 @@ Exit status:
 )";
 }
 
+site::SPublishCommandLine CLoggerOptions::PublishCommandLine(const SLoggerOptions& o) {
+    return {o.mqttUrl, o.mqttCaFile, o.mqttReceiver, o.mqttQueue, o.mqttCredentials};
+}
+
 } // namespace logger

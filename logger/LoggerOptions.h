@@ -3,6 +3,8 @@
 // tools (long options with a separate value, "--" ends the options), turned into the run's
 // settings, with the usage text and the exit codes.
 
+#include "site/publish/CommandLinePublishOptions.h"
+
 #include "linkwell/Types.h"
 
 #include <cstdint>
@@ -69,6 +71,8 @@ public:
     static std::optional<double> ParseDuration(const std::string& text);
     // "--time-limit": "ID=MS" with a hexadecimal ID (0x optional) and milliseconds above 0.
     static std::optional<std::pair<DWORD, int>> ParseTimeLimit(const std::string& text);
+    // The publishing options of `options` (see CCommandLinePublishOptions::Resolve).
+    static site::SPublishCommandLine PublishCommandLine(const SLoggerOptions& options);
 };
 
 } // namespace logger

@@ -1,6 +1,5 @@
 #include "logger/LoggerSession.h"
 
-#include "logger/PublishSettings.h"
 #include "logger/StatusLine.h"
 
 #include "monitor/FilterFile.h"
@@ -12,6 +11,8 @@
 #include "monitor/StatisticsReport.h"
 
 #include "profiles/SiteValueDecoder.h"
+
+#include "site/broker/BrokerAddress.h"
 
 #include "linkwell/ErrorCodes.h"
 #include "linkwell/LocalTime.h"
@@ -59,47 +60,30 @@ std::string SettingsBaseFolder(const SLoggerOptions& options) {
     return SettingsNamed(options) ? CurrentFolder() : CSettingsLocation::OfProcess().BaseFolder();
 }
 
-// The kinds the engine filters, counts and logs as radio telegrams.
-bool IsRadioKind(int kind) {
-    return (kind >= 0 && kind <= 3) || kind == 6;
-}
-
-SYSTEMTIME LocalTimeOfMoment(LPARAM msSince1970) {
-    return linkwell::ToLocalTime(std::chrono::system_clock::time_point(
-        std::chrono::milliseconds(static_cast<std::int64_t>(msSince1970))));
-}
-
 } // namespace
-
-bool CLoggerSession::CCountingSource::Take(TelegramStructure::BasicTelegram& out, UINT& count) {
-    if (LimitReached()) {
-        count = 0;
-        return false;
-    }
-    const bool got = m_inner.Take(out, count);
-    if (got)
-        ++m_taken;
-    return got;
-}
 
 CLoggerSession::CLoggerSession(SLoggerOptions options, std::ostream& errors, std::ostream* notes,
                                bool statusLine)
     : m_options(std::move(options)), m_errors(errors), m_notes(notes),
       m_statusLine(statusLine && notes != nullptr),
       m_settings(SettingsFile(m_options), SettingsBaseFolder(m_options)), m_messages(errors),
-      m_notify(kTelegramMessage), m_monitorLink(m_link, m_settings, m_messages), m_source(m_link),
-      m_logFile(m_settings), m_logSink(m_logFile),
-      m_logActions(m_logFile, m_settings, m_messages, monitor::kProgramName),
-      m_engine(m_clock, m_settings, m_logSink, m_observer),
-      m_filterTable(m_engine.Statistics().Filter(), m_messages), m_violationLog(m_engine),
-      m_violations(m_violationLog), m_silentSenders(m_options.timeLimits) {
+      m_notify(kTelegramMessage),
+      m_session(
+          {m_link, m_settings, m_clock, m_messages, m_messages, m_messages, m_observer},
+          m_noWindows, {}, [](std::function<void()> call) { call(); },
+          // Violations go to the log file; the window's other actions need a desktop
+          // or a user and are not taken.
+          [] {
+              monitor::ViolationSettings violations;
+              violations.addLog = true;
+              return violations;
+          }),
+      m_silentSenders(m_options.timeLimits) {
     m_messages.SetBeforeMessage([this] { EraseStatus(); });
-    m_observer.SetProcessedHandler(
-        [this](const TelegramStructure::BasicTelegram& telegram) { OnProcessed(telegram); });
 }
 
 CLoggerSession::~CLoggerSession() {
-    m_monitorLink.Shutdown();
+    m_session.ShutdownLink();
 }
 
 // --- preparing -----------------------------------------------------------------------------
@@ -125,27 +109,33 @@ int CLoggerSession::Prepare() {
 }
 
 bool CLoggerSession::PreparePublishing() {
-    m_publishing.reset();
+    m_session.SetPublishSink(nullptr);
+    m_publishSink.reset();
     if (m_options.mqttUrl.empty())
         return true;
     std::string error;
-    std::optional<site::PublisherOptions> settings = CPublishSettings::Resolve(m_options, &error);
+    std::optional<site::PublisherOptions> settings =
+        site::CCommandLinePublishOptions::Resolve(
+            CLoggerOptions::PublishCommandLine(m_options), &error);
     if (!settings) {
         m_errors << CConsoleMessages::kProgram << ": " << error << '\n';
         return false;
     }
     if (!m_decoder) {
-        std::optional<ValueDecoder> decoder = ProfileDecoder();
+        std::optional<site::ValueDecoder> decoder = ProfileDecoder();
         if (!decoder)
             return false;
         m_decoder = std::move(*decoder);
     }
-    m_publishing = std::make_unique<CSitePublishing>(std::move(*settings));
-    m_publishing->SetDecoder(m_decoder);
+    m_publishAddress = site::CBrokerAddress::Format(settings->connection.address);
+    m_publishSink = std::make_unique<site::CSitePublishSink>(
+        std::move(*settings), [this](const std::string& line) { m_publishLines.Add(line); });
+    m_publishSink->SetValueDecoder(m_decoder);
+    m_session.SetPublishSink(m_publishSink.get());
     return true;
 }
 
-std::optional<ValueDecoder> CLoggerSession::ProfileDecoder() {
+std::optional<site::ValueDecoder> CLoggerSession::ProfileDecoder() {
     const bool named = !m_options.mqttProfiles.empty();
     const std::string path =
         named ? m_options.mqttProfiles : CSettingsLocation::FindProgramFile("profiles.xml");
@@ -159,16 +149,20 @@ std::optional<ValueDecoder> CLoggerSession::ProfileDecoder() {
             return std::nullopt;
         }
         Note("published telegrams carry no decoded values: " + error);
-        return ValueDecoder();
+        return site::ValueDecoder();
     }
-    return ValueDecoder(
+    return site::ValueDecoder(
         [decoder](const TelegramStructure::BasicTelegram& t) { return decoder->Decode(t); });
 }
 
-void CLoggerSession::SetValueDecoder(ValueDecoder decoder) {
+void CLoggerSession::SetValueDecoder(site::ValueDecoder decoder) {
     m_decoder = std::move(decoder);
-    if (m_publishing)
-        m_publishing->SetDecoder(m_decoder);
+    if (m_publishSink)
+        m_publishSink->SetValueDecoder(m_decoder);
+}
+
+site::PublisherCounters CLoggerSession::PublishCounters() const {
+    return m_publishSink ? m_publishSink->LatestCounters() : site::PublisherCounters{};
 }
 
 bool CLoggerSession::ApplyOptions() {
@@ -221,15 +215,9 @@ bool CLoggerSession::ApplyOptions() {
         return fail("no port: name one with --port");
     m_port = monitor::PortNameFromComboText(m_settings.m_sComPortNum);
 
-    // As the window: a log folder that does not exist falls back to the current folder.
-    m_logFile.CheckFolder();
-    m_engine.CommandNames().Load(m_settings.m_sCmdFilePath);
-    m_engine.SelectModuleType(m_settings.m_sReceiverType);
-    monitor::ViolationSettings violations;
-    violations.addLog = true;
-    m_violations.SetSettings(violations);
-    m_engine.SetViolationSink(&m_violations);
-    m_source.SetLimit(o.count);
+    m_session.ApplySettings();
+    m_session.Engine().SelectModuleType(m_settings.m_sReceiverType);
+    m_session.Source().SetLimit(o.count);
     CStringArray kinds;
     m_link.EnumDevices(kinds);
     if (!m_link.InitDevice(m_settings.m_sDevice) && !m_link.InitDevice(kinds.front()))
@@ -264,7 +252,8 @@ bool CLoggerSession::LoadFilter() {
         return false;
     }
     const int before = m_messages.MessageCount();
-    m_filterTable.ApplyLoaded(content.block, content.cells, m_options.filterFile, &content.lines);
+    m_session.FilterTable().ApplyLoaded(content.block, content.cells, m_options.filterFile,
+                                        &content.lines);
     // An invalid value was reported and would silently let other telegrams through.
     return m_messages.MessageCount() == before;
 }
@@ -272,28 +261,33 @@ bool CLoggerSession::LoadFilter() {
 // --- running -------------------------------------------------------------------------------
 
 int CLoggerSession::Run(const std::function<bool()>& stopRequested) {
-    if (m_publishing) {
-        std::string error;
-        if (!m_publishing->Start(&error)) {
-            m_errors << CConsoleMessages::kProgram << ": --mqtt: " << error << '\n';
-            return EXIT_USAGE;
-        }
-        Note("publishing to " + m_publishing->Address() + " as receiver \"" +
-             m_publishing->Receiver() + "\"");
-    }
-    if (!m_logActions.CreateLogFile())
+    monitor::CMonitorSession::SConnectRequest request;
+    request.port = m_port;
+    request.moduleType = m_settings.m_sReceiverType;
+    request.target = &m_notify;
+    request.messages = {kTelegramMessage, kErrorMessage, kLinkMessage, ETelegramNotice::EachBatch};
+    // A publisher that cannot start is a fault of the command line: nothing is received.
+    request.publishingRequired = true;
+    request.publishingBegun = [this] {
+        Note("publishing to " + m_publishAddress + " as receiver \"" + m_publishSink->Receiver() +
+             "\"");
+    };
+    const monitor::CMonitorSession::SConnectResult connected = m_session.Connect(request);
+    switch (connected.outcome) {
+    case monitor::CMonitorSession::EConnect::Connected:
+        break;
+    case monitor::CMonitorSession::EConnect::PublishingRefused:
+        m_errors << CConsoleMessages::kProgram << ": --mqtt: " << connected.publishError << '\n';
+        return EXIT_USAGE;
+    case monitor::CMonitorSession::EConnect::LogFileFailed:
         return EXIT_START_FAILED;
-    if (!m_monitorLink.Open(
-            m_port, &m_notify,
-            {kTelegramMessage, kErrorMessage, kLinkMessage, ETelegramNotice::EachBatch})) {
-        // Nothing was received: a file with only its header would be left for nothing.
-        m_logFile.Discard();
+    case monitor::CMonitorSession::EConnect::PortFailed:
         // A name no back end takes is a fault of the command line or the settings.
-        return m_monitorLink.OpenError() == SERIAL_ERR_PORT_NAME ? EXIT_USAGE : EXIT_START_FAILED;
+        return m_session.Link().OpenError() == SERIAL_ERR_PORT_NAME ? EXIT_USAGE
+                                                                    : EXIT_START_FAILED;
     }
     m_finished = false;
-    m_engine.OnConnected(m_settings.m_sReceiverType);
-    Note("receiving on " + m_port + ", log file " + m_logFile.GetFullPath());
+    Note("receiving on " + m_port + ", log file " + m_session.LogFile().GetFullPath());
 
     using Clock = std::chrono::steady_clock;
     const auto start = Clock::now();
@@ -302,7 +296,7 @@ int CLoggerSession::Run(const std::function<bool()>& stopRequested) {
     const auto duration = std::chrono::duration<double>(m_options.durationSeconds);
     bool busy = true;
     bool portLost = false;
-    while (!stopRequested() && !m_source.LimitReached()) {
+    while (!stopRequested() && !m_session.Source().LimitReached()) {
         if (m_options.durationSeconds > 0 && Clock::now() - start >= duration)
             break;
         m_notify.Wait(busy ? POLL_INTERVAL : IDLE_INTERVAL, m_pending, !busy);
@@ -315,14 +309,14 @@ int CLoggerSession::Run(const std::function<bool()>& stopRequested) {
     }
     Finish();
     std::string published;
-    if (m_publishing) {
-        const site::PublisherCounters counters = m_publishing->Counters();
+    if (m_publishSink) {
+        const site::PublisherCounters counters = m_publishSink->LatestCounters();
         published = ", published " + std::to_string(counters.published) + ", dropped " +
                     std::to_string(counters.dropped);
     }
     Note("ended: " + std::to_string(Telegrams()) + " telegrams" + published + ", log file " +
-         m_logFile.GetFullPath() + (m_logFileGone ? " (gone)" : ""));
-    if (m_engine.LogWriteError() || m_logFileGone || m_statFileFailed)
+         m_session.LogFile().GetFullPath() + (m_logFileGone ? " (gone)" : ""));
+    if (m_session.Engine().LogWriteError() || m_logFileGone || m_statFileFailed)
         return EXIT_LOG_FAILED;
     return portLost ? EXIT_PORT_LOST : EXIT_DONE;
 }
@@ -332,9 +326,9 @@ bool CLoggerSession::PortLostForGood() {
     if (m_settings.m_bAutoReconnect != 0 || !m_link.IsPortLost())
         return false;
     // What arrived before the loss belongs before its line.
-    m_engine.Poll(m_source);
+    m_session.Tick();
     const SYSTEMTIME at = m_clock.Now();
-    m_engine.AppendToLog(monitor::CPortGapText::EndLine(at, m_port));
+    m_session.Engine().AppendToLog(monitor::CPortGapText::EndLine(at, m_port));
     Tell("port " + m_port + " lost at " + monitor::CPortGapText::Moment(at) +
          "; it is not reopened (--no-reconnect), so receiving ends");
     return true;
@@ -352,10 +346,10 @@ void CLoggerSession::CheckLogFileInPlace(bool now) {
     if (!now && time - m_lastLogCheck < LOG_CHECK_INTERVAL)
         return;
     m_lastLogCheck = time;
-    if (m_logFile.IsInPlace())
+    if (m_session.LogFile().IsInPlace())
         return;
     m_logFileGone = true;
-    m_messages.ShowMessage("The log file '" + m_logFile.GetFullPath() +
+    m_messages.ShowMessage("The log file '" + m_session.LogFile().GetFullPath() +
                                "' is gone (deleted or moved, or its folder removed): what is "
                                "received is no longer kept in it; receiving goes on (exit "
                                "code 3 at the end).",
@@ -364,7 +358,7 @@ void CLoggerSession::CheckLogFileInPlace(bool now) {
 
 bool CLoggerSession::Tick() {
     const std::uint64_t before = Telegrams();
-    m_engine.Poll(m_source);
+    m_session.Tick();
     ApplyTimeLimits();
     ReportSilentSenders();
     ReportProblems();
@@ -379,22 +373,15 @@ void CLoggerSession::HandleMessages() {
         const SNotifyMessage m = m_pending.front();
         m_pending.pop_front();
         if (m.message == kErrorMessage) {
-            m_engine.OnReceiveError(m.wParam);
-        } else if (m.message == kLinkMessage && m.wParam == LINK_LOST) {
-            // What arrived before the loss belongs before the gap line.
-            m_engine.Poll(m_source);
-            const SYSTEMTIME at = LocalTimeOfMoment(m.lParam);
-            if (!m_engine.IsPortLost())
-                Tell("port " + m_port + " lost at " + monitor::CPortGapText::Moment(at) +
-                     "; reopening it as soon as it is back");
-            m_engine.OnPortLost(at, m_port);
-            DrawStatus(true);
+            m_session.Engine().OnReceiveError(m.wParam);
         } else if (m.message == kLinkMessage) {
-            const SYSTEMTIME at = LocalTimeOfMoment(m.lParam);
-            if (m_engine.IsPortLost())
-                Tell("port " + m_port + " back at " + monitor::CPortGapText::Moment(at) +
-                     "; receiving goes on");
-            m_engine.OnPortBack(at, m_port);
+            const monitor::CMonitorSession::SLinkChange change =
+                m_session.OnLinkState(m.wParam, m.lParam);
+            if (change.changed)
+                Tell(
+                    "port " + m_port + (change.lost ? " lost at " : " back at ") +
+                    monitor::CPortGapText::Moment(change.at) +
+                    (change.lost ? "; reopening it as soon as it is back" : "; receiving goes on"));
             DrawStatus(true);
         }
     }
@@ -403,14 +390,15 @@ void CLoggerSession::HandleMessages() {
 void CLoggerSession::ApplyTimeLimits() {
     if (m_options.timeLimits.empty())
         return;
-    monitor::CStatLines& lines = m_engine.StatLines();
+    monitor::CMonitorEngine& engine = m_session.Engine();
+    monitor::CStatLines& lines = engine.StatLines();
     const auto& all = lines.Lines();
     for (; m_statLinesChecked < all.size(); ++m_statLinesChecked) {
         const monitor::StatLine& line = all[m_statLinesChecked];
         for (const auto& [id, limit] : m_options.timeLimits)
             if (line.id == id) {
                 lines.EditTimeLimit(static_cast<int>(m_statLinesChecked), std::to_string(limit),
-                                    m_engine.Statistics(), m_messages);
+                                    engine.Statistics(), m_messages);
                 m_silentSenders.Heard(id);
             }
     }
@@ -429,16 +417,17 @@ void CLoggerSession::ReportSilentSenders() {
         entry.m_id = v.id;
         entry.m_timeLimit = v.limitMs;
         entry.m_elapsedSinceLast = v.elapsedMs;
-        m_engine.AppendToLog(monitor::CViolationHandler::FormatLogLine(entry, now));
+        m_session.Engine().AppendToLog(monitor::CViolationHandler::FormatLogLine(entry, now));
     }
 }
 
 void CLoggerSession::ReportProblems() {
-    if (m_engine.LogWriteError() && !std::exchange(m_reportedWriteError, true))
-        m_messages.ShowMessage("Writing the log file '" + m_logFile.GetFullPath() +
+    const monitor::CMonitorEngine& engine = m_session.Engine();
+    if (engine.LogWriteError() && !std::exchange(m_reportedWriteError, true))
+        m_messages.ShowMessage("Writing the log file '" + m_session.LogFile().GetFullPath() +
                                    "' failed; receiving goes on (exit code 3 at the end).",
                                CLogFileActions::CAPTION_LOG_ERROR, monitor::MessageIcon::Warning);
-    if (m_engine.ErrorCounters().m_errOverrun > 0 && !std::exchange(m_reportedOverflow, true))
+    if (engine.ErrorCounters().m_errOverrun > 0 && !std::exchange(m_reportedOverflow, true))
         m_messages.ShowMessage("The receive buffer of " +
                                    std::to_string(m_settings.m_iMaxRawTelBufSize) +
                                    " telegrams was full: telegrams were dropped (see the error "
@@ -451,16 +440,11 @@ void CLoggerSession::Finish() {
         return;
     EraseStatus();
     // As the window's Disconnect, then its end.
-    m_monitorLink.Close();
-    m_engine.Drain(m_source);
-    m_engine.OnDisconnected(m_port, m_options.comment, m_filterTable.DescribeForLog(), m_messages);
-    const std::string summary = monitor::CStatisticsReport::BuildStatSummary(
-        m_engine.SummaryInput(m_logFile.GetFolder(), m_logFile.GetFileName()));
-    m_engine.AppendToLog(summary);
+    m_session.Disconnect(m_port, m_options.comment);
+    const std::string summary = m_session.Shutdown();
     CheckLogFileInPlace(true);
-    m_logFile.Close();
-    if (m_publishing) {
-        m_publishing->Stop();
+    if (m_publishSink) {
+        m_publishSink->WaitStopped();
         ShowPublishLines();
     }
     if (m_options.statFile.empty())
@@ -477,17 +461,10 @@ void CLoggerSession::Finish() {
     }
 }
 
-void CLoggerSession::OnProcessed(const TelegramStructure::BasicTelegram& telegram) {
-    // The same telegrams as the log gets: radio telegrams that pass the filter.
-    if (m_publishing && IsRadioKind(telegram.m_kind) &&
-        m_engine.Statistics().Filter().Passes(telegram))
-        m_publishing->Offer(telegram);
-}
-
 void CLoggerSession::ShowPublishLines() {
-    if (!m_publishing)
+    if (!m_publishSink)
         return;
-    const std::vector<std::string> lines = m_publishing->TakeLines();
+    const std::vector<std::string> lines = m_publishLines.Take();
     if (lines.empty())
         return;
     EraseStatus();
@@ -508,12 +485,13 @@ void CLoggerSession::DrawStatus(bool force) {
     SStatusValues values;
     values.telegrams = Telegrams();
     values.senders = CountSenders();
-    values.errors = m_engine.ErrorCounters().Sum();
-    values.bufferFill = m_engine.LastBufCount();
+    const monitor::CMonitorEngine& engine = m_session.Engine();
+    values.errors = engine.ErrorCounters().Sum();
+    values.bufferFill = engine.LastBufCount();
     values.bufferLimit = static_cast<std::uint64_t>(std::max(m_settings.m_iMaxRawTelBufSize, 0));
-    values.portLost = m_engine.IsPortLost();
-    if (m_publishing) {
-        const site::PublisherCounters counters = m_publishing->Counters();
+    values.portLost = engine.IsPortLost();
+    if (m_publishSink) {
+        const site::PublisherCounters counters = m_publishSink->LatestCounters();
         values.publishing = true;
         values.published = counters.published;
         values.dropped = counters.dropped;
@@ -525,7 +503,7 @@ void CLoggerSession::DrawStatus(bool force) {
 }
 
 std::uint64_t CLoggerSession::CountSenders() {
-    const auto& entries = m_engine.Statistics().Entries();
+    const auto& entries = m_session.Engine().Statistics().Entries();
     if (entries.size() < m_entriesCounted) {
         m_senderIds.clear();
         m_entriesCounted = 0;

@@ -1,28 +1,24 @@
 #pragma once
-// One run of the headless logger: the monitor engine of the window with its log file, its
-// statistics and its filter, fed by the library's receiving thread, without any window. It
-// does what the window does from Connect to the end of the program (log file and header,
-// port, receive ticks, error summary and footer, statistics summary), so that both write
-// the same log file for the same telegrams.
+// One run of the headless logger: the window's monitoring session (CMonitorSession: link,
+// log file, engine, filter, violations, publishing) fed by the library's receiving thread,
+// without any window. It runs the same steps as the window from Connect to the end of the
+// program, so that both write the same log file for the same telegrams; what is its own is
+// the command line, the console and the time limits of --time-limit.
 
 #include "logger/ConsoleMessages.h"
 #include "logger/LoggerObserver.h"
 #include "logger/LoggerOptions.h"
+#include "logger/PendingLines.h"
 #include "logger/QueueNotifyTarget.h"
 #include "logger/SilentSenders.h"
-#include "logger/SitePublishing.h"
 
-#include "monitor/FilterTable.h"
-#include "monitor/LinkwellTelegramSource.h"
-#include "monitor/LogFile.h"
-#include "monitor/LogFileActions.h"
-#include "monitor/LogFileSink.h"
 #include "monitor/MonitorEngine.h"
-#include "monitor/MonitorLink.h"
+#include "monitor/MonitorSession.h"
+#include "monitor/NoDesktopWindows.h"
 #include "monitor/SettingsStore.h"
 #include "monitor/SystemClock.h"
-#include "monitor/ViolationActions.h"
-#include "monitor/ViolationHandler.h"
+
+#include "site/publish/SitePublishSink.h"
 
 #include "linkwell/Linkwell.h"
 
@@ -70,66 +66,37 @@ public:
     // what the window writes at Disconnect and at its end, and the statistics file. A port
     // that does not open leaves no log file behind. Port loss and return are told on the
     // error stream as well as in the log file. With --mqtt every telegram that passes the
-    // filter is published as well; at the end the publisher stops cleanly (status
-    // "offline", up to CSitePublishing::STOP_GRACE for the queue). Returns an ExitCode:
+    // filter is published through the engine's publish sink, as in the window; at the end
+    // the publisher stops cleanly (status "offline", up to CSitePublishSink::STOP_GRACE for
+    // the queue). Returns an ExitCode:
     // EXIT_LOG_FAILED when a log file write failed, the log file vanished or the statistics
     // file could not be written; EXIT_PORT_LOST for a lost port without reconnection;
     // EXIT_USAGE when the publisher refuses its settings.
     int Run(const std::function<bool()>& stopRequested);
 
     // --- state, for the program and tests --------------------------------------------------
-    std::uint64_t Telegrams() const { return m_source.Taken(); }
-    std::string LogFilePath() const { return m_logFile.GetFullPath(); }
+    std::uint64_t Telegrams() const { return m_session.Source().Taken(); }
+    std::string LogFilePath() const { return m_session.LogFile().GetFullPath(); }
     const CSettingsStore& Settings() const { return m_settings; }
-    monitor::CMonitorEngine& Engine() { return m_engine; }
-    // The publishing to a site; null without --mqtt (or before Prepare).
-    const CSitePublishing* Publishing() const { return m_publishing.get(); }
+    monitor::CMonitorEngine& Engine() { return m_session.Engine(); }
+    // The engine's publish sink; null without --mqtt (or before Prepare).
+    const site::CSitePublishSink* Publishing() const { return m_publishSink.get(); }
+    // The publisher's counters: of the one publishing, after the run of the one that
+    // published; all zero without --mqtt.
+    site::PublisherCounters PublishCounters() const;
 
-    // The values published with each telegram (see ValueDecoder); none by default. Before
-    // Run.
-    void SetValueDecoder(ValueDecoder decoder);
+    // The values published with each telegram (see site::ValueDecoder); none by
+    // default. Before Run.
+    void SetValueDecoder(site::ValueDecoder decoder);
 
 private:
-    // The buffer of the link, counted, and refused beyond `limit` telegrams (0: no limit).
-    class CCountingSource final : public monitor::ITelegramSource {
-    public:
-        explicit CCountingSource(CLinkwell& link) : m_inner(link) {}
-        bool Take(TelegramStructure::BasicTelegram& out, UINT& count) override;
-        const std::string& Receiver() const override { return m_inner.Receiver(); }
-        void SetLimit(std::uint64_t limit) { m_limit = limit; }
-        std::uint64_t Taken() const { return m_taken; }
-        bool LimitReached() const { return m_limit != 0 && m_taken >= m_limit; }
-
-    private:
-        monitor::CLinkwellTelegramSource m_inner;
-        std::uint64_t m_taken = 0;
-        std::uint64_t m_limit = 0;
-    };
-
-    // Time-limit violations go to the log file; the window's other actions (click message,
-    // DTR, beep) need a desktop or a user and are not taken.
-    class CViolationLog final : public monitor::IViolationActions {
-    public:
-        explicit CViolationLog(monitor::CMonitorEngine& engine) : m_engine(engine) {}
-        void WriteLog(const std::string& text) override { m_engine.AppendToLog(text); }
-        void SendClick(const monitor::ClickTarget&,
-                       std::function<void(monitor::ClickResult)>) override {}
-        void SetDtr(bool) override {}
-        void Beep() override {}
-
-    private:
-        monitor::CMonitorEngine& m_engine;
-    };
-
     bool ApplyOptions();
     bool LoadFilter();
     bool PreparePublishing();
     // The values of taught-in senders from the profile file; an empty decoder when the
     // default file is missing (with a note), none when the one named is unusable (with
     // the reason on the error stream).
-    std::optional<ValueDecoder> ProfileDecoder();
-    // A telegram the engine processed; published when it went to the log.
-    void OnProcessed(const TelegramStructure::BasicTelegram& telegram);
+    std::optional<site::ValueDecoder> ProfileDecoder();
     // Writes the publisher's lines to the error stream.
     void ShowPublishLines();
     // One receive tick; true when it took telegrams.
@@ -163,19 +130,16 @@ private:
     CConsoleMessages m_messages;
     CLinkwell m_link;
     CQueueNotifyTarget m_notify;
-    CMonitorLink m_monitorLink;
-    CCountingSource m_source;
     monitor::CSystemClock m_clock;
-    CLogFile m_logFile;
-    monitor::CLogFileSink m_logSink;
-    CLogFileActions m_logActions;
     CLoggerObserver m_observer;
-    monitor::CMonitorEngine m_engine;
-    monitor::CFilterTable m_filterTable;
-    CViolationLog m_violationLog;
-    monitor::CViolationHandler m_violations;
-    ValueDecoder m_decoder;
-    std::unique_ptr<CSitePublishing> m_publishing;
+    // Click messages need a desktop: none are sent.
+    monitor::CNoDesktopWindows m_noWindows;
+    site::ValueDecoder m_decoder;
+    // The publisher's lines wait here for the main loop; they outlive the sink.
+    CPendingLines m_publishLines;
+    std::unique_ptr<site::CSitePublishSink> m_publishSink;
+    std::string m_publishAddress; // the site address, for the console (holds no secret)
+    monitor::CMonitorSession m_session;
     CSilentSenders m_silentSenders;
 
     std::string m_port;

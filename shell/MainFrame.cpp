@@ -2,6 +2,8 @@
 
 #include "modulcom/ApiLogView.h"
 #include "modulcom/ModulCom.h"
+#include "atspi/AtspiWindows.h"
+
 #include "shell/AboutBox.h"
 #include "shell/Artwork.h"
 #include "shell/CommandIds.h"
@@ -51,6 +53,12 @@ CMainFrame::CMainFrame(CLinkwell& link, CSettingsStore& settings, CMessageServic
     setStatusBar(m_statusBar);
     m_view = new CCorvaneView(link, settings, messages, this);
     m_view->SetStatusBar(m_statusBar);
+    // Click messages of time-limit violations reach other programs' windows over the
+    // desktop's accessibility bus. The program's own windows are clicked too: the clicks run
+    // beside the user-interface thread, which answers the bus for them.
+    m_desktopWindows = std::make_unique<atspi::CAtspiWindows>(
+        atspi::CAtspiWindows::DEFAULT_TIMEOUT_MS, atspi::CAtspiWindows::EOwnWindows::Found);
+    m_view->SetDesktopWindows(m_desktopWindows.get());
     setCentralWidget(m_view);
     corvane_api::SetLogView(m_view);
     // What passes the filter also goes to the site, when the setting asks for it; the
@@ -96,6 +104,9 @@ CMainFrame::~CMainFrame() {
     // loop, and a half-destroyed window must not get events. After that neither the view nor
     // the dialogs may reach this window's commands.
     m_view->Shutdown();
+    // A click under way still uses the desktop's windows, which go with this window.
+    m_view->Session().ViolationActions().WaitForClicks();
+    m_view->SetDesktopWindows(nullptr);
     // Publishing ended with the link; waits for "offline" to go out (or its short grace).
     m_view->SetPublishSink(nullptr);
     m_sitePublish.reset();

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "messagebox/MessageService.h"
+#include "monitor/DesktopWindows.h"
 #include "monitor/SettingsStore.h"
 
 #include "linkwell/Linkwell.h"
@@ -158,6 +159,7 @@ private:
     std::unique_ptr<CQtPluginHost> m_pluginHost;
     std::unique_ptr<CPluginManager> m_plugins;
     std::unique_ptr<site::CSitePublishSink> m_sitePublish;
+    std::unique_ptr<monitor::IDesktopWindows> m_desktopWindows;
     QPointer<CScriptDialog> m_scriptDialog;
     bool m_bNoQuestions = false;
 };

@@ -1,10 +1,8 @@
 #include "monitor/ui/CorvaneView.h"
 
-#include "atspi/AtspiWindows.h"
 #include "monitor/LogColumnLayout.h"
 #include "monitor/ModuleDetector.h"
 #include "monitor/PortText.h"
-#include "monitor/SettingsLocation.h"
 #include "monitor/StatFile.h"
 #include "monitor/StatLines.h"
 #include "monitor/StatisticsReport.h"
@@ -39,9 +37,6 @@
 #include <QSplitter>
 #include <QVBoxLayout>
 
-#include "linkwell/LocalTime.h"
-#include "linkwell/NotifyTarget.h"
-
 #include <algorithm>
 
 using TelegramStructure::BasicTelegram;
@@ -62,40 +57,25 @@ const std::set<int>& PendingControls() {
 CCorvaneView::CCorvaneView(CLinkwell& link, CSettingsStore& settings, CMessageService& messages,
                            QWidget* parent)
     : QWidget(parent), m_link(link), m_settings(settings), m_messages(messages), m_notify(this),
-      m_monitorLink(link, settings, messages), m_source(link), m_logFile(settings),
-      m_logSink(m_logFile), m_dialogs(messages, this),
-      m_logActions(m_logFile, settings, m_dialogs, monitor::kProgramName),
-      m_logList(settings.m_iMaxLogLineListCtrl),
+      m_dialogs(messages, this), m_logList(settings.m_iMaxLogLineListCtrl),
       m_systemPorts(std::make_unique<monitor::CSystemPortSources>(link)),
       m_portSources(m_systemPorts.get()) {
     m_logView = new CLogListView(this);
     m_statView = new CLogListView(this);
     m_observer =
         std::make_unique<CQtMonitorObserver>(m_logList, m_statModel, *m_logView, *m_statView);
-    m_engine =
-        std::make_unique<monitor::CMonitorEngine>(m_clock, m_settings, m_logSink, *m_observer);
-    // An installed program is started from anywhere: a bare table name that the current
-    // directory does not hold is the copy shipped beside the program.
-    m_engine->CommandNames().Load(CSettingsLocation::FindProgramFile(m_settings.m_sCmdFilePath));
-    // A log folder that does not exist (any more) falls back to the current directory.
-    m_logFile.CheckFolder();
-    m_filterTable =
-        std::make_unique<monitor::CFilterTable>(m_engine->Statistics().Filter(), m_dialogs);
-    // The program's own windows are clicked too: the clicks run beside this thread, which
-    // answers the bus for them.
-    m_systemWindows = std::make_unique<atspi::CAtspiWindows>(
-        atspi::CAtspiWindows::DEFAULT_TIMEOUT_MS, atspi::CAtspiWindows::EOwnWindows::Found);
-    m_violationActions = std::make_unique<monitor::CMonitorViolationActions>(
-        *m_engine, m_link, *m_systemWindows, [] { QApplication::beep(); },
+    const monitor::SMonitorSessionParts parts{link,      settings,  m_clock,    messages,
+                                              m_dialogs, m_dialogs, *m_observer};
+    m_session = std::make_unique<monitor::CMonitorSession>(
+        parts, m_noWindows, [] { QApplication::beep(); },
         [this](std::function<void()> call) {
             QMetaObject::invokeMethod(this, std::move(call), Qt::QueuedConnection);
-        });
-    m_violationHandler = std::make_unique<monitor::CViolationHandler>(*m_violationActions);
-    ApplyViolationSettings();
-    m_engine->SetViolationSink(m_violationHandler.get());
+        },
+        [&settings] { return monitor::CViolationOptions::FromStore(settings); });
+    m_session->ApplySettings();
     m_observer->SetEnableConnectButton([this] { m_connectButton->setEnabled(true); });
     m_observer->SetOfferLogFileClear([this] {
-        return m_logActions.ClearLogFile(CLogFileActions::ClearQuestion::All) ==
+        return m_session->LogActions().ClearLogFile(CLogFileActions::ClearQuestion::All) ==
                CLogFileActions::ClearResult::Cleared;
     });
 
@@ -113,10 +93,9 @@ CCorvaneView::CCorvaneView(CLinkwell& link, CSettingsStore& settings, CMessageSe
 
 CCorvaneView::~CCorvaneView() {
     Shutdown();
-    m_engine->SetViolationSink(nullptr);
-    m_engine->SetPublishSink(nullptr);
+    m_session->SetPublishSink(nullptr);
     m_notify.Detach();
-    m_monitorLink.Shutdown();
+    m_session->ShutdownLink();
     m_observer->SetHandOver(nullptr);
 }
 
@@ -129,10 +108,7 @@ void CCorvaneView::Shutdown() {
         Disconnect();
     m_pollTimer.stop();
     StoreWidths();
-    if (m_logFile.HasFile())
-        m_engine->AppendToLog(monitor::CStatisticsReport::BuildStatSummary(
-            m_engine->SummaryInput(m_logFile.GetFolder(), m_logFile.GetFileName())));
-    m_logFile.Close();
+    m_session->Shutdown();
 }
 
 void CCorvaneView::SetHandOver(CTelegramHandOver* handOver) {
@@ -140,10 +116,7 @@ void CCorvaneView::SetHandOver(CTelegramHandOver* handOver) {
 }
 
 void CCorvaneView::SetPublishSink(monitor::ITelegramPublishSink* sink) {
-    if (m_publishSink && m_bConnected)
-        m_publishSink->End();
-    m_publishSink = sink;
-    m_engine->SetPublishSink(sink);
+    m_session->SetPublishSink(sink);
 }
 
 // --- Form --------------------------------------------------------------------------------------
@@ -245,7 +218,8 @@ void CCorvaneView::BuildForm() {
     statLayout->addWidget(m_statView, 1);
 
     // Filter.
-    m_filterBox = new CFilterBox(*m_filterTable, m_dialogs, m_settings.m_sFilterFilePath, this);
+    m_filterBox =
+        new CFilterBox(m_session->FilterTable(), m_dialogs, m_settings.m_sFilterFilePath, this);
     AddControl(IDC_ALLOW, m_filterBox->AllowButton());
     AddControl(IDC_BLOCK, m_filterBox->BlockButton());
     AddControl(IDC_ENABLE_FILTER, m_filterBox->EnableButton());
@@ -314,7 +288,8 @@ void CCorvaneView::BuildForm() {
     connect(clearLog, &QPushButton::clicked, this, &CCorvaneView::ClearLog);
     connect(clearStat, &QPushButton::clicked, this, &CCorvaneView::ClearStatistics);
     connect(clearAll, &QPushButton::clicked, this, &CCorvaneView::ClearAll);
-    connect(setLogPath, &QPushButton::clicked, this, [this] { m_logActions.SetLogPath(); });
+    connect(setLogPath, &QPushButton::clicked, this,
+            [this] { m_session->LogActions().SetLogPath(); });
     connect(autofitLog, &QPushButton::clicked, this, [this] {
         m_logView->AutofitColumns();
         ApplyModuleTypeWidths();
@@ -366,7 +341,7 @@ void CCorvaneView::SetupLists() {
         m_statModel.InsertColumn(-1, QString::fromLatin1(column.title),
                                  QString::fromLatin1(column.toolTip));
     m_statModel.SetColumnEditable(monitor::STAT_COL_TLIMIT, true);
-    m_statModel.SetLineLimit(m_engine->StatLines().LineLimit());
+    m_statModel.SetLineLimit(m_session->Engine().StatLines().LineLimit());
     m_statView->setModel(&m_statModel);
     m_statView->SetAutoscroll(false);
     connect(m_statView, &CLogListView::ColumnWidthChanged, this, [this](int column, int width) {
@@ -462,8 +437,8 @@ void CCorvaneView::StoreWidths() {
 }
 
 void CCorvaneView::SelectModuleType(const QString& name) {
-    if (!m_engine->SelectModuleType(name.toStdString()))
-        m_engine->SelectModuleType(monitor::kModuleTypes.front().m_name);
+    if (!m_session->Engine().SelectModuleType(name.toStdString()))
+        m_session->Engine().SelectModuleType(monitor::kModuleTypes.front().m_name);
     const char* selected = CurrentModuleType().m_name;
     m_settings.m_sReceiverType = selected;
     const int index = m_moduleCombo->findText(QString::fromLatin1(selected));
@@ -476,7 +451,7 @@ void CCorvaneView::SelectModuleType(const QString& name) {
 
 void CCorvaneView::SetStatusBar(CMonitorStatusBar* statusBar) {
     m_observer->SetStatusBar(statusBar);
-    m_engine->ResetStatusBar(true);
+    m_session->Engine().ResetStatusBar(true);
 }
 
 // --- Ports and the link ------------------------------------------------------------------------
@@ -606,23 +581,19 @@ bool CCorvaneView::Connect() {
         return m_bConnected;
     const QScopedValueRollback<bool> busy(m_bSwitching, true);
     SetControlEnabled(IDC_CLEAR_ALL, true);
-    // One log file per program run, made at its first successful connect.
-    const bool newLogFile = m_engine->NeedsNewLogFile();
-    if (newLogFile && !m_logActions.CreateLogFile())
+    monitor::CMonitorSession::SConnectRequest request;
+    const std::string port = PortText().toStdString();
+    const std::string moduleType = m_moduleCombo->currentText().toStdString();
+    request.port = port;
+    request.moduleType = moduleType;
+    request.target = &m_notify;
+    request.messages = {UM_TELEGRAM_BUFFERED, UM_RECEIVE_ERROR, UM_LINK_STATE,
+                        ETelegramNotice::EachBatch};
+    const monitor::CMonitorSession::SConnectResult result = m_session->Connect(request);
+    if (result.outcome != monitor::CMonitorSession::EConnect::Connected)
         return false;
-    if (!m_monitorLink.Open(
-            PortText().toStdString(), &m_notify,
-            {UM_TELEGRAM_BUFFERED, UM_RECEIVE_ERROR, UM_LINK_STATE, ETelegramNotice::EachBatch})) {
-        // A file holding only its header would be left behind by every failed try.
-        if (newLogFile)
-            m_logFile.Discard();
-        return false;
-    }
-
-    m_engine->OnConnected(m_moduleCombo->currentText().toStdString());
-    ApplyViolationSettings();
-    if (std::string error; m_publishSink && !m_publishSink->Begin(&error))
-        m_messages.ShowBox("Site publishing", error, EMessageIcon::Warning);
+    if (!result.publishError.empty())
+        m_messages.ShowBox("Site publishing", result.publishError, EMessageIcon::Warning);
     m_pollTimer.start();
     SelectModuleType(m_moduleCombo->currentText());
     for (int id : {IDC_REFRESH, IDC_DETECT, IDC_PORT, IDC_MODULE, IDC_LOG_CSV, IDC_SET_LOG_PATH})
@@ -630,7 +601,7 @@ bool CCorvaneView::Connect() {
     m_bConnected = true;
     // A port typed in and opened stays in the list.
     if (m_portCombo->findText(PortText()) < 0)
-        FillPortCombo(m_portTable.RememberTypedPort(m_monitorLink.Port()), true);
+        FillPortCombo(m_portTable.RememberTypedPort(m_session->Link().Port()), true);
     m_connectButton->setText(QString::fromLatin1(DISCONNECT_TEXT));
     // The status bar was built anew; a moment still pending stays in sight.
     if (m_schedule.IsPending())
@@ -646,18 +617,12 @@ void CCorvaneView::Disconnect() {
     SetControlEnabled(IDC_CLEAR_ALL, true);
     m_pleaseWait->ShowText(QStringLiteral("PLEASE WAIT ...\nClearing Receiving Buffers ..."));
     m_pollTimer.stop();
-    m_monitorLink.Close();
-    m_engine->Drain(m_source);
-    if (m_publishSink)
-        m_publishSink->End();
-
+    m_session->Disconnect(PortText().toStdString(), CommentText().toStdString());
     // "Log File CSV" and "Set Log path" stay disabled: the log file of this run exists now.
     for (int id : {IDC_REFRESH, IDC_DETECT, IDC_PORT, IDC_MODULE})
         SetControlEnabled(id, true);
     m_bConnected = false;
     m_connectButton->setText(QString::fromLatin1(CONNECT_TEXT));
-    m_engine->OnDisconnected(PortText().toStdString(), CommentText().toStdString(),
-                             m_filterBox->DescribeForLog(), m_dialogs);
     m_pleaseWait->Remove();
     emit CommandStateChanged();
 }
@@ -670,15 +635,15 @@ QString CCorvaneView::CommentText() const {
 // --- Receiving ---------------------------------------------------------------------------------
 
 void CCorvaneView::PollReceiveBuffer() {
-    m_engine->Poll(m_source);
+    m_session->Tick();
 }
 
 void CCorvaneView::ProcessTelegram(const BasicTelegram& telegram) {
-    m_engine->ProcessTelegram(telegram);
+    m_session->Engine().ProcessTelegram(telegram);
 }
 
 void CCorvaneView::ProcessSentTelegram(const BasicTelegram& telegram) {
-    m_engine->ShowTransmitted(telegram);
+    m_session->Engine().ShowTransmitted(telegram);
 }
 
 void CCorvaneView::customEvent(QEvent* event) {
@@ -689,7 +654,7 @@ void CCorvaneView::customEvent(QEvent* event) {
     auto* notify = static_cast<CNotifyEvent*>(event);
     switch (notify->Message()) {
     case UM_RECEIVE_ERROR:
-        m_engine->OnReceiveError(notify->WParam());
+        m_session->Engine().OnReceiveError(notify->WParam());
         break;
     case UM_TELEGRAM_SENT:
         if (const auto telegram = notify->TakeTelegram())
@@ -712,15 +677,7 @@ void CCorvaneView::customEvent(QEvent* event) {
 }
 
 void CCorvaneView::OnLinkState(WPARAM state, LPARAM moment) {
-    const SYSTEMTIME at = linkwell::ToLocalTime(std::chrono::system_clock::time_point(
-        std::chrono::milliseconds(static_cast<std::int64_t>(moment))));
-    if (state == LINK_LOST) {
-        // What arrived before the loss belongs before the gap line.
-        m_engine->Poll(m_source);
-        m_engine->OnPortLost(at, m_monitorLink.Port());
-    } else {
-        m_engine->OnPortBack(at, m_monitorLink.Port());
-    }
+    m_session->OnLinkState(state, moment);
 }
 
 // --- Log window --------------------------------------------------------------------------------
@@ -733,7 +690,7 @@ int CCorvaneView::AddLogLine(const std::vector<std::string>& texts, DWORD colour
     if (texts.empty())
         return 0;
     std::string number;
-    colour = m_engine->AddExternalLine(colour, number);
+    colour = m_session->Engine().AddExternalLine(colour, number);
     const int n = m_logList.AddLogLine(texts, colour, number);
     if (m_settings.m_bAutoscrollLog)
         m_logView->ScrollToLine(m_logList.Model().LineCount() - 1);
@@ -746,7 +703,7 @@ int CCorvaneView::AddLogColumn(const std::string& heading, const std::string& to
 }
 
 void CCorvaneView::AddInfoLine(const std::string& text) {
-    m_engine->ShowInfo(text);
+    m_session->Engine().ShowInfo(text);
 }
 
 QMenu* CCorvaneView::CreateLogContextMenu(int line, int column, QWidget* parent) {
@@ -789,9 +746,9 @@ void CCorvaneView::OnStatEditEnded(int line, int column, const std::optional<QSt
     if (!text || column != monitor::STAT_COL_TLIMIT)
         return;
     const int index = m_statModel.AppendIndexOfLine(line);
-    monitor::CStatLines& lines = m_engine->StatLines();
-    if (index < 0 ||
-        !lines.EditTimeLimit(index, text->toStdString(), m_engine->Statistics(), m_dialogs))
+    monitor::CStatLines& lines = m_session->Engine().StatLines();
+    if (index < 0 || !lines.EditTimeLimit(index, text->toStdString(),
+                                          m_session->Engine().Statistics(), m_dialogs))
         return;
     const monitor::StatCells& cells = lines.Lines()[static_cast<std::size_t>(index)].cells;
     std::vector<QString> texts;
@@ -828,11 +785,11 @@ CScheduleDialog* CCorvaneView::ScheduleDialog() const {
 
 void CCorvaneView::ApplyLineLimits(int oldLogLimit, int oldStatLimit) {
     if (m_settings.m_iMaxLogLineListCtrl != oldLogLimit) {
-        m_engine->ClearLogWindow();
+        m_session->Engine().ClearLogWindow();
         m_logList.SetLineLimit(m_settings.m_iMaxLogLineListCtrl);
     }
     if (m_settings.m_iMaxStatLineListCtrl != oldStatLimit) {
-        m_engine->ApplyStatLineLimit();
+        m_session->Engine().ApplyStatLineLimit();
         m_statModel.SetLineLimit(m_settings.m_iMaxStatLineListCtrl);
         emit CommandStateChanged();
     }
@@ -887,74 +844,72 @@ void CCorvaneView::ShowScheduledTime() {
 // --- Commands ------------------------------------------------------------------------------------
 
 void CCorvaneView::ClearLog() {
-    m_engine->ClearLog();
+    m_session->Engine().ClearLog();
 }
 
 void CCorvaneView::ClearLogWindow() {
-    m_engine->ClearLogWindow();
+    m_session->Engine().ClearLogWindow();
 }
 
 void CCorvaneView::ClearLogWindowAndStatistics() {
-    m_engine->ClearLogWindowAndStatistics();
+    m_session->Engine().ClearLogWindowAndStatistics();
     emit CommandStateChanged();
 }
 
 void CCorvaneView::ClearStatistics() {
-    m_engine->ClearStatistics();
+    m_session->Engine().ClearStatistics();
     emit CommandStateChanged();
 }
 
 void CCorvaneView::ClearAll() {
-    m_engine->ClearAll();
+    m_session->Engine().ClearAll();
     emit CommandStateChanged();
 }
 
 void CCorvaneView::ClearLogFile() {
     if (CanClearLogFile())
-        m_logActions.ClearLogFile(CLogFileActions::ClearQuestion::LogFile);
+        m_session->LogActions().ClearLogFile(CLogFileActions::ClearQuestion::LogFile);
 }
 
 void CCorvaneView::ViewCurrentLogFile() {
     if (CanViewLogFile())
-        m_logActions.ViewCurrentLogFile();
+        m_session->LogActions().ViewCurrentLogFile();
 }
 
 void CCorvaneView::OpenLogFolder() {
-    m_logActions.OpenLogFolder();
+    m_session->LogActions().OpenLogFolder();
 }
 
 void CCorvaneView::OpenStatFolder() {
-    m_logActions.OpenStatFolder();
+    m_session->LogActions().OpenStatFolder();
 }
 
 void CCorvaneView::SaveStatFileAs() {
     if (!CanSaveStatFile())
         return;
-    monitor::CStatFile::SaveAs(m_dialogs, m_settings.m_sStatFilePath, m_clock.Now(), [this] {
-        return monitor::CStatisticsReport::BuildStatSummary(
-            m_engine->SummaryInput(m_logFile.GetFolder(), m_logFile.GetFileName()));
-    });
+    monitor::CStatFile::SaveAs(m_dialogs, m_settings.m_sStatFilePath, m_clock.Now(),
+                               [this] { return m_session->StatSummary(); });
 }
 
 void CCorvaneView::ShowErrorInfo() {
     const std::string report = monitor::CStatisticsReport::BuildErrorReport(
-        m_engine->ErrorCounters(), m_engine->StatFlags(), m_engine->ExcelOverflow(),
-        m_engine->LogWriteError());
+        m_session->Engine().ErrorCounters(), m_session->Engine().StatFlags(),
+        m_session->Engine().ExcelOverflow(), m_session->Engine().LogWriteError());
     m_messages.ShowBox("ERROR INFO", report, EMessageIcon::Information);
 }
 
 // --- Time-limit violations -----------------------------------------------------------------------
 
 void CCorvaneView::ApplyViolationSettings() {
-    m_violationHandler->SetSettings(monitor::CViolationOptions::FromStore(m_settings));
+    m_session->ApplyViolationSettings();
 }
 
 void CCorvaneView::SetDesktopWindows(monitor::IDesktopWindows* windows) {
-    m_violationActions->SetWindows(windows ? *windows : *m_systemWindows);
+    m_session->ViolationActions().SetWindows(windows ? *windows : m_noWindows);
 }
 
 void CCorvaneView::ShowViolationOptions() {
-    CViolationOptionsDlg dialog(m_settings, *m_violationHandler, m_dialogs, this);
+    CViolationOptionsDlg dialog(m_settings, m_session->Violations(), m_dialogs, this);
     dialog.exec();
     ApplyViolationSettings();
 }

@@ -2,22 +2,16 @@
 
 #include "messagebox/MessageService.h"
 #include "monitor/ColumnWidthScaler.h"
-#include "monitor/FilterTable.h"
-#include "monitor/LinkwellTelegramSource.h"
-#include "monitor/LogFile.h"
-#include "monitor/LogFileActions.h"
-#include "monitor/LogFileSink.h"
 #include "monitor/ModuleType.h"
 #include "monitor/MonitorEngine.h"
-#include "monitor/MonitorLink.h"
-#include "monitor/MonitorViolationActions.h"
+#include "monitor/MonitorSession.h"
+#include "monitor/NoDesktopWindows.h"
 #include "monitor/PortSources.h"
 #include "monitor/PortTable.h"
 #include "monitor/ReceiveErrorCounters.h"
 #include "monitor/ReceivingSchedule.h"
 #include "monitor/SettingsStore.h"
 #include "monitor/SystemClock.h"
-#include "monitor/ViolationHandler.h"
 #include "monitor/ui/LogList.h"
 #include "monitor/ui/LogListModel.h"
 #include "monitor/ui/QtMonitorDialogs.h"
@@ -120,8 +114,10 @@ public:
     void PreselectPort(const QString& device);
     QString PortText() const;
     // The module type of the combo, made the current one at every connect.
-    const monitor::ModuleType& CurrentModuleType() const { return m_engine->CurrentModuleType(); }
-    bool IsNewLogFilePending() const { return m_engine->NeedsNewLogFile(); }
+    const monitor::ModuleType& CurrentModuleType() const {
+        return m_session->Engine().CurrentModuleType();
+    }
+    bool IsNewLogFilePending() const { return m_session->Engine().NeedsNewLogFile(); }
     // At the end of the program: disconnects when connected, copies the widths of the log
     // and statistics lists' columns into the settings' width tables (saved with the settings
     // afterwards) and, when a log file exists, appends the statistics summary to it.
@@ -160,8 +156,10 @@ public:
     void ProcessTelegram(const TelegramStructure::BasicTelegram& telegram);
     // A telegram the program itself transmitted (UM_TELEGRAM_SENT).
     void ProcessSentTelegram(const TelegramStructure::BasicTelegram& telegram);
-    const monitor::ReceiveErrorCounters& ErrorCounters() const { return m_engine->ErrorCounters(); }
-    monitor::CMonitorEngine& Engine() { return *m_engine; }
+    const monitor::ReceiveErrorCounters& ErrorCounters() const {
+        return m_session->Engine().ErrorCounters();
+    }
+    monitor::CMonitorEngine& Engine() { return m_session->Engine(); }
     // Where processed telegrams go on to (sending dialogs, plug-ins); may be null. Not owned.
     void SetHandOver(CTelegramHandOver* handOver);
     // Where the telegrams that passed the filter are published besides the log (the site);
@@ -171,7 +169,9 @@ public:
     // Answers, messages, file choosers and desktop actions of the monitor; tests replace the
     // choosers and the desktop actions here.
     CQtMonitorDialogs& Dialogs() { return m_dialogs; }
-    CLogFile& LogFile() { return m_logFile; }
+    CLogFile& LogFile() { return m_session->LogFile(); }
+    // The monitoring session this window shows.
+    monitor::CMonitorSession& Session() { return *m_session; }
 
     // --- Log window ---------------------------------------------------------------------------
     CLogList& LogList() { return m_logList; }
@@ -226,11 +226,11 @@ public:
     void ClearAll();
     // "Clear Log File": only while the log file is open (CanClearLogFile).
     void ClearLogFile();
-    bool CanClearLogFile() const { return m_logFile.IsOpen(); }
+    bool CanClearLogFile() const { return m_session->LogFile().IsOpen(); }
     // "View current logfile ...": once the log file exists (CanViewLogFile). A file that is
     // gone or that the desktop cannot open is reported with its path.
     void ViewCurrentLogFile();
-    bool CanViewLogFile() const { return m_logFile.HasFile(); }
+    bool CanViewLogFile() const { return m_session->LogFile().HasFile(); }
     // "Open Logfile path ... " and "Open Statfile path ...": the folder in the file manager.
     // A folder that is gone or that the desktop cannot open is reported with its path.
     void OpenLogFolder();
@@ -248,9 +248,9 @@ public:
     // The actions of a time-limit violation, as the settings store holds them now (also at
     // start and at every connect).
     void ApplyViolationSettings();
-    monitor::CViolationHandler& ViolationHandler() { return *m_violationHandler; }
-    // Where click messages go; null goes back to the desktop's accessibility bus. Not owned:
-    // it must outlive the view or be replaced first.
+    monitor::CViolationHandler& ViolationHandler() { return m_session->Violations(); }
+    // Where click messages go (the program hands in the desktop's windows); null: nowhere.
+    // Not owned: it must outlive the view or be replaced first.
     void SetDesktopWindows(monitor::IDesktopWindows* windows);
 
 signals:
@@ -302,13 +302,10 @@ private:
     CSettingsStore& m_settings;
     CMessageService& m_messages;
     CQtNotifyTarget m_notify;
-    CMonitorLink m_monitorLink;
-    monitor::CLinkwellTelegramSource m_source;
     monitor::CSystemClock m_clock;
-    CLogFile m_logFile;
-    monitor::CLogFileSink m_logSink;
     CQtMonitorDialogs m_dialogs;
-    CLogFileActions m_logActions;
+    // Click messages go nowhere until the program hands in the desktop's windows.
+    monitor::CNoDesktopWindows m_noWindows;
 
     CLogList m_logList;
     CLogListModel m_statModel;
@@ -326,11 +323,9 @@ private:
 
     // Built after the form, whose lists they fill.
     std::unique_ptr<CQtMonitorObserver> m_observer;
-    std::unique_ptr<monitor::CMonitorEngine> m_engine;
-    std::unique_ptr<monitor::CFilterTable> m_filterTable;
-    std::unique_ptr<monitor::IDesktopWindows> m_systemWindows;
-    std::unique_ptr<monitor::CMonitorViolationActions> m_violationActions;
-    std::unique_ptr<monitor::CViolationHandler> m_violationHandler;
+    // The link, the log file, the engine and the rest of the session; made after the
+    // observer, gone before the notify target.
+    std::unique_ptr<monitor::CMonitorSession> m_session;
 
     QTimer m_pollTimer;
     monitor::CReceivingSchedule m_schedule{m_clock};
@@ -341,5 +336,4 @@ private:
     bool m_bSwitching = false; // a connect or disconnect is under way
     bool m_bShutDown = false;
     bool m_bHadStatLines = false;
-    monitor::ITelegramPublishSink* m_publishSink = nullptr;
 };

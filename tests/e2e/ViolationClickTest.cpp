@@ -44,7 +44,17 @@ private:
     std::unique_ptr<CSettingsStore> m_settings;
     std::unique_ptr<CLinkwell> m_link;
     std::unique_ptr<CScriptedMessageService> m_messages;
+    // The desktop's windows as the program hands them to its window; outlive the view.
+    std::unique_ptr<atspi::CAtspiWindows> m_windows;
     std::unique_ptr<CCorvaneView> m_view;
+
+    void MakeView() {
+        if (!m_windows)
+            m_windows = std::make_unique<atspi::CAtspiWindows>(
+                atspi::CAtspiWindows::DEFAULT_TIMEOUT_MS, atspi::CAtspiWindows::EOwnWindows::Found);
+        m_view = std::make_unique<CCorvaneView>(*m_link, *m_settings, *m_messages);
+        m_view->SetDesktopWindows(m_windows.get());
+    }
 
     // Waits until pokeline has printed a line matching `pattern`; its first capture.
     QString WaitForPokeline(const QString& pattern) {
@@ -152,7 +162,7 @@ private slots:
 
     void aViolationByTitleClicksThePokelineButton() {
         m_settings->m_bTViolationFromTitle = 1;
-        m_view = std::make_unique<CCorvaneView>(*m_link, *m_settings, *m_messages);
+        MakeView();
         Violate(0x0A);
         QCOMPARE(WaitForPokeline(QStringLiteral("Clicks received: (1),")), QStringLiteral("1"));
         QVERIFY(m_messages->Messages().empty()); // silent while receiving
@@ -161,7 +171,7 @@ private slots:
     void aViolationByHandlePressesTheDefaultButtonOfTheWindow() {
         m_settings->m_bTViolationFromTitle = 0;
         m_settings->m_iTViolationHandler = static_cast<int>(m_pokelineWindow);
-        m_view = std::make_unique<CCorvaneView>(*m_link, *m_settings, *m_messages);
+        MakeView();
         Violate(0x0B);
         QCOMPARE(WaitForPokeline(QStringLiteral("Clicks received: (2),")), QStringLiteral("2"));
     }
@@ -169,7 +179,7 @@ private slots:
     void missingTargetsAreSilentWhileReceiving() {
         m_settings->m_bTViolationFromTitle = 1;
         m_settings->m_sTViolationWindowButton = "No such button";
-        m_view = std::make_unique<CCorvaneView>(*m_link, *m_settings, *m_messages);
+        MakeView();
         Violate(0x0C);
         m_settings->m_sTViolationWindowTitle = "No such window";
         m_view->ApplyViolationSettings();
@@ -182,7 +192,7 @@ private slots:
     }
 
     void testClickMessageNamesWhatIsMissing() {
-        m_view = std::make_unique<CCorvaneView>(*m_link, *m_settings, *m_messages);
+        MakeView();
         CViolationOptionsDlg dlg(*m_settings, m_view->ViolationHandler(), m_view->Dialogs());
         auto* title = qobject_cast<QLineEdit*>(dlg.Control(CViolationOptionsDlg::IDC_WINDOW_TITLE));
         auto* button = qobject_cast<QLineEdit*>(dlg.Control(CViolationOptionsDlg::IDC_BUTTON_NAME));

@@ -3,7 +3,6 @@
 // command line or a message.
 
 #include "logger/LoggerOptions.h"
-#include "logger/PublishSettings.h"
 
 #include <gtest/gtest.h>
 
@@ -16,7 +15,7 @@
 
 namespace fs = std::filesystem;
 using logger::CLoggerOptions;
-using logger::CPublishSettings;
+using site::CCommandLinePublishOptions;
 
 namespace {
 
@@ -61,7 +60,8 @@ protected:
         if (!parsed.error.empty())
             return parsed.error;
         std::string error;
-        const auto settings = CPublishSettings::Resolve(parsed.options, &error);
+        const auto settings = CCommandLinePublishOptions::Resolve(
+            CLoggerOptions::PublishCommandLine(parsed.options), &error);
         if (settings && out)
             *out = *settings;
         return settings ? std::string() : error;

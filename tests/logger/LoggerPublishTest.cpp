@@ -5,6 +5,8 @@
 
 #include "logger/LoggerSession.h"
 
+#include "monitor/TelegramPublishSink.h"
+
 #include "modulesim/ModuleSimulator.h"
 
 #include "LoggerTestFiles.h"
@@ -118,14 +120,14 @@ TEST_F(LoggerPublishTest, TheSiteGetsWhatTheLogFileGetsWithTheDecodedValues) {
     const auto giveUp = std::chrono::steady_clock::now() + 30s;
     const int code = session.Run([&] {
         // Until the broker has everything the replay brought.
-        const site::PublisherCounters c = session.Publishing()->Counters();
+        const site::PublisherCounters c = session.PublishCounters();
         delivered =
             sim->replayFinished() && session.Telegrams() == 20 && c.offered >= 10 && c.queued == 0;
         return delivered || std::chrono::steady_clock::now() > giveUp;
     });
     EXPECT_EQ(code, logger::EXIT_DONE) << errors.str();
     ASSERT_TRUE(delivered);
-    EXPECT_EQ(session.Publishing()->Counters().published, 10u) << "the filtered-out sender too";
+    EXPECT_EQ(session.PublishCounters().published, 10u) << "the filtered-out sender too";
 
     const std::string log = ReadFile(session.LogFilePath());
     EXPECT_EQ(Occurrences(log, "|   A1B002 |"), 10u) << log;
@@ -153,6 +155,47 @@ TEST_F(LoggerPublishTest, TheSiteGetsWhatTheLogFileGetsWithTheDecodedValues) {
     EXPECT_EQ(subscriber.Counters().rejected, 0u);
 }
 
+// Takes the telegrams the engine hands its publish sink, in place of the logger's sink.
+class CTelegramTap final : public monitor::ITelegramPublishSink {
+public:
+    bool Begin(std::string*) override { return true; }
+    void Publish(const TelegramStructure::BasicTelegram& telegram) override {
+        ids.push_back(telegram.m_id);
+    }
+    void End() override {}
+    std::vector<DWORD> ids;
+};
+
+TEST_F(LoggerPublishTest, TheSiteHearsOnlyWhatTheEnginesSinkIsHandedAfterTheFilter) {
+    std::string replay;
+    for (int n = 0; n < 5; ++n)
+        replay += CountingLine(n == 0 ? 0 : 20, 0x00A1B002, n) + CountingLine(5, 0x00A1B001, n);
+    ASSERT_TRUE(StartSimulator(replay));
+    std::ofstream(dir / "filter.txt") << BlockingFilter("0xA1B001");
+    options.filterFile = (dir / "filter.txt").string();
+    logger::CLoggerSession session(options, errors, nullptr, false);
+    ASSERT_EQ(session.Prepare(), logger::EXIT_DONE) << errors.str();
+    // The logger's own sink still begins and ends (its status goes out), but the engine
+    // hands the telegrams to the tap: no other way may lead them to the site.
+    CTelegramTap tap;
+    session.Engine().SetPublishSink(&tap);
+    const auto giveUp = std::chrono::steady_clock::now() + 30s;
+    EXPECT_EQ(session.Run([&] {
+        return (sim->replayFinished() && session.Telegrams() == 10) ||
+               std::chrono::steady_clock::now() > giveUp;
+    }),
+              logger::EXIT_DONE)
+        << errors.str();
+    EXPECT_EQ(session.Telegrams(), 10u);
+    EXPECT_EQ(tap.ids, std::vector<DWORD>(5, 0x00A1B002u)) << "the blocked sender never";
+    ASSERT_TRUE(collector.WaitUntil([](const sitetest::SiteCollector& c) {
+        return !c.Statuses().empty() && !c.Statuses().back().online;
+    })) << errors.str();
+    EXPECT_EQ(collector.Statuses().back().receiver, "bench-3");
+    EXPECT_TRUE(collector.TelegramsOf("bench-3").empty());
+    EXPECT_EQ(session.PublishCounters().offered, 0u);
+}
+
 TEST_F(LoggerPublishTest, TheProfileFileDecodesTheValuesOfATaughtInSender) {
     // A thermometer's teach-in (profile 07-02-05), then one reading.
     ASSERT_TRUE(StartSimulator(ReplayLine(0, 0x00A1B007, 0x08280B80) +
@@ -163,7 +206,7 @@ TEST_F(LoggerPublishTest, TheProfileFileDecodesTheValuesOfATaughtInSender) {
     const auto giveUp = std::chrono::steady_clock::now() + 30s;
     EXPECT_EQ(session.Run([&] {
         return (sim->replayFinished() && session.Telegrams() == 2 &&
-                session.Publishing()->Counters().queued == 0) ||
+                session.PublishCounters().queued == 0) ||
                std::chrono::steady_clock::now() > giveUp;
     }),
               logger::EXIT_DONE)
@@ -204,7 +247,7 @@ TEST_F(LoggerPublishTest, ABrokerAwayCostsNothingWithinTheBoundAndTheRestIsCount
     std::uint64_t before = 0; // delivered before the broker went away: 1 unless delayed
     const auto giveUp = std::chrono::steady_clock::now() + 60s;
     const int code = session.Run([&] {
-        const site::PublisherCounters c = session.Publishing()->Counters();
+        const site::PublisherCounters c = session.PublishCounters();
         if (phase == FIRST && c.published >= 1 && c.queued == 0) {
             before = c.published;
             broker.Stop();
@@ -222,7 +265,7 @@ TEST_F(LoggerPublishTest, ABrokerAwayCostsNothingWithinTheBoundAndTheRestIsCount
 
     const std::uint64_t kept = 5;
     const std::uint64_t dropped = 21 - before - kept;
-    const site::PublisherCounters counters = session.Publishing()->Counters();
+    const site::PublisherCounters counters = session.PublishCounters();
     EXPECT_EQ(counters.published, before + kept);
     EXPECT_EQ(counters.dropped, dropped);
     const std::string text = errors.str();

@@ -5,12 +5,11 @@
 
 #include "monitor/MonitorObserver.h"
 
-#include <functional>
+#include <cstdint>
 
 namespace logger {
 
-// One thread (the logger's main loop). Counts the rows the engine produced, for tests, and
-// hands every processed telegram (what the window hands its plug-ins) to the handler.
+// One thread (the logger's main loop). Counts the rows the engine produced, for tests.
 class CLoggerObserver final : public monitor::IMonitorObserver {
 public:
     void AddLogRow(const monitor::LogRow&) override { ++m_rows; }
@@ -21,22 +20,15 @@ public:
     void SetStatusText(monitor::StatusPart, const std::string&) override {}
     void SetStatusIcon(monitor::StatusPart, bool) override {}
     void PassToDialogs(const TelegramStructure::BasicTelegram&) override {}
-    void PassToPlugins(const TelegramStructure::BasicTelegram& telegram) override {
-        if (m_processed)
-            m_processed(telegram);
-    }
+    void PassToPlugins(const TelegramStructure::BasicTelegram&) override {}
     bool IsReceivingDlgActive() override { return false; }
     void EnableConnectButton() override {}
     void OfferLogFileClear() override {}
 
     std::uint64_t Rows() const { return m_rows; }
-    void SetProcessedHandler(std::function<void(const TelegramStructure::BasicTelegram&)> handler) {
-        m_processed = std::move(handler);
-    }
 
 private:
     std::uint64_t m_rows = 0;
-    std::function<void(const TelegramStructure::BasicTelegram&)> m_processed;
 };
 
 } // namespace logger

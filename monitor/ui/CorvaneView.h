@@ -46,10 +46,11 @@ class QMenu;
 class QPushButton;
 
 // The telegram monitor form: port and module choice, Connect, the log, statistics and filter
-// lists, the clearing and column buttons and the log file options. It opens the module link
-// (through CMonitorLink) and the log file, receives the library's notifications as
-// CNotifyEvents and every 100 ms lets the monitor engine (CMonitorEngine) take and process the
-// received telegrams; what the engine decides to show arrives through a CQtMonitorObserver.
+// lists, the clearing and column buttons and the log file options. Its monitoring session
+// (CMonitorSession: link, log file, engine, filter, violations, publishing) runs the steps;
+// the form sequences them from its buttons and timers, receives the library's notifications
+// as CNotifyEvents and every 100 ms lets the session take and process the received
+// telegrams; what the engine decides to show arrives through a CQtMonitorObserver.
 //
 // Controls are reached by their form identifiers (Control). Controls whose commands are not
 // available in this program version stay disabled whatever the link state (IsPending).

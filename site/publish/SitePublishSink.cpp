@@ -50,7 +50,7 @@ bool CSitePublishSink::Begin(std::string* error) {
     std::string reason;
     std::optional<site::PublisherOptions> options = m_options;
     if (!options) {
-        const auto settings = monitor::SSitePublishSettings::FromStore(*m_settings);
+        const auto settings = site::SSitePublishSettings::FromStore(*m_settings);
         if (!settings.enabled)
             return true;
         options = CSitePublishOptions::PublisherOptionsOf(settings, &reason);

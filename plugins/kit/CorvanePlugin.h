@@ -20,7 +20,7 @@
 //                                        heard it
 //   FillLogColumnText  no                for every line the monitor adds to its log list
 //   DestroyPlugIn      no                just before the library is unloaded
-//   GetPluginKitVersion yes              first, before any other export: the kit version
+//   GetPluginKitVersion (yes)            first, before any other export: the kit version
 //                                        the plug-in was built with (corvane_add_plugin
 //                                        compiles it in)
 //

@@ -5,12 +5,12 @@
 #include "monitor/MonitorSession.h"
 #include "monitor/NoDesktopWindows.h"
 #include "monitor/PortGapText.h"
-#include "monitor/ui/testing/ScriptedMessageService.h"
+#include "messagebox/testing/ScriptedMessageService.h"
 
 #include "FakeDevice.h"
-#include "MonitorFakes.h"
-#include "PipelineFakes.h"
-#include "TempDir.h"
+#include "support/MonitorFakes.h"
+#include "support/PipelineFakes.h"
+#include "support/TempDir.h"
 
 #include "linkwell/NotifyTarget.h"
 

@@ -1,6 +1,6 @@
 #include "monitor/TimeText.h"
 
-#include "DrivenClock.h"
+#include "support/DrivenClock.h"
 
 #include <gtest/gtest.h>
 

@@ -188,7 +188,7 @@ TEST_F(LoggerPublishTest, TheSiteHearsOnlyWhatTheEnginesSinkIsHandedAfterTheFilt
         << errors.str();
     EXPECT_EQ(session.Telegrams(), 10u);
     EXPECT_EQ(tap.ids, std::vector<DWORD>(5, 0x00A1B002u)) << "the blocked sender never";
-    ASSERT_TRUE(collector.WaitUntil([](const sitetest::SiteCollector& c) {
+    ASSERT_TRUE(collector.WaitUntil([](const site::SiteCollector& c) {
         return !c.Statuses().empty() && !c.Statuses().back().online;
     })) << errors.str();
     EXPECT_EQ(collector.Statuses().back().receiver, "bench-3");

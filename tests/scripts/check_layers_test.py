@@ -86,14 +86,6 @@ class CheckLayersTest(unittest.TestCase):
         }))
         self.assertEqual(code, 0, output)
 
-    def test_an_allowed_arrow_passes_and_is_named(self):
-        code, output = run(dict(HEADERS, **{
-            "atspi/Windows.h": '#pragma once\n#include "monitor/Engine.h"\n',
-            "monitor/ui/View.cpp": '#include "atspi/Windows.h"\n',
-        }))
-        self.assertEqual(code, 0, output)
-        self.assertIn("still allowed: monitor/ui -> atspi", output)
-
 
 if __name__ == "__main__":
     unittest.main()

@@ -11,10 +11,10 @@
 // lost (dropped by the full buffer or never read). --seconds N changes the traffic length,
 // --rate N the telegrams a second.
 
-#include "monitor/ui/CorvaneView.h"
 #include "messagebox/MessageService.h"
-#include "monitor/ui/NotifyEvent.h"
 #include "monitor/WindowMessages.h"
+#include "monitor/ui/CorvaneView.h"
+#include "monitor/ui/NotifyEvent.h"
 
 #include "FakeDevice.h"
 #include "linkwell/BasicTelegram.h"

@@ -114,9 +114,8 @@ bool CLoggerSession::PreparePublishing() {
     if (m_options.mqttUrl.empty())
         return true;
     std::string error;
-    std::optional<site::PublisherOptions> settings =
-        site::CCommandLinePublishOptions::Resolve(
-            CLoggerOptions::PublishCommandLine(m_options), &error);
+    std::optional<site::PublisherOptions> settings = site::CCommandLinePublishOptions::Resolve(
+        CLoggerOptions::PublishCommandLine(m_options), &error);
     if (!settings) {
         m_errors << CConsoleMessages::kProgram << ": " << error << '\n';
         return false;

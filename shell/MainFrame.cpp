@@ -1,8 +1,8 @@
 #include "shell/MainFrame.h"
 
+#include "atspi/AtspiWindows.h"
 #include "modulcom/ApiLogView.h"
 #include "modulcom/ModulCom.h"
-#include "atspi/AtspiWindows.h"
 
 #include "shell/AboutBox.h"
 #include "shell/Artwork.h"

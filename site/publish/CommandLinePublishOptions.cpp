@@ -14,8 +14,7 @@ CCommandLinePublishOptions::Resolve(const SPublishCommandLine& o, std::string* e
     site::PublisherOptions result;
     std::string reason;
     // The address is not repeated in the message: a mistyped one may hold a password.
-    const std::optional<site::BrokerAddress> address =
-        site::CBrokerAddress::Parse(o.url, &reason);
+    const std::optional<site::BrokerAddress> address = site::CBrokerAddress::Parse(o.url, &reason);
     if (!address) {
         *error = "--mqtt: " + reason;
         return std::nullopt;

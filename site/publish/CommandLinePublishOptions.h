@@ -30,7 +30,7 @@ public:
     // CORVANE_MQTT_CREDENTIALS, else CORVANE_MQTT_USERNAME and CORVANE_MQTT_PASSWORD, else
     // none (an anonymous broker).
     static std::optional<site::PublisherOptions> Resolve(const SPublishCommandLine& line,
-                                                             std::string* error);
+                                                         std::string* error);
 };
 
 } // namespace site

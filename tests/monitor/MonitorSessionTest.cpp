@@ -3,9 +3,9 @@
 // order, and how link state changes are told.
 
 #include "monitor/MonitorSession.h"
+#include "messagebox/testing/ScriptedMessageService.h"
 #include "monitor/NoDesktopWindows.h"
 #include "monitor/PortGapText.h"
-#include "messagebox/testing/ScriptedMessageService.h"
 
 #include "FakeDevice.h"
 #include "support/MonitorFakes.h"
@@ -222,17 +222,14 @@ TEST_F(MonitorSessionTest, AShutdownWithoutALogFileWritesNothing) {
 
 TEST_F(MonitorSessionTest, EachChangeOfTheLinkStateIsToldOnceAndLeavesItsGapLine) {
     const LPARAM moment = 1262304000000; // ms since 1970
-    EXPECT_FALSE(session.OnLinkState(LINK_LOST, moment).changed)
-        << "not connected";
+    EXPECT_FALSE(session.OnLinkState(LINK_LOST, moment).changed) << "not connected";
     ASSERT_EQ(session.Connect(Request()).outcome, CMonitorSession::EConnect::Connected);
 
-    const CMonitorSession::SLinkChange lost =
-        session.OnLinkState(LINK_LOST, moment);
+    const CMonitorSession::SLinkChange lost = session.OnLinkState(LINK_LOST, moment);
     EXPECT_TRUE(lost.lost);
     EXPECT_TRUE(lost.changed);
     EXPECT_FALSE(session.OnLinkState(LINK_LOST, moment + 10).changed);
-    const CMonitorSession::SLinkChange back =
-        session.OnLinkState(LINK_BACK, moment + 5000);
+    const CMonitorSession::SLinkChange back = session.OnLinkState(LINK_BACK, moment + 5000);
     EXPECT_FALSE(back.lost);
     EXPECT_TRUE(back.changed);
     EXPECT_FALSE(session.Engine().IsPortLost());

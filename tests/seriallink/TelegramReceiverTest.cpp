@@ -1,5 +1,5 @@
-#include "FakeDevice.h"
 #include "TelegramReceiver.h"
+#include "FakeDevice.h"
 #include "TelegramTestUtil.h"
 #include "support/RecordingTarget.h"
 #include "support/ZoneGuard.h"

@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include <csignal>
+#include <fcntl.h>
 #include <memory>
 #include <poll.h>
 #include <spawn.h>
@@ -170,10 +171,16 @@ TEST(Program, SymlinkOfARunningSimulatorIsRefusedAStaleOneReplaced) {
     const std::string link = testing::TempDir() + "modulesim_twice_" + std::to_string(::getpid());
     ::unlink(link.c_str());
     std::string firstPath;
+    int held = -1;
     {
         Program first({"--no-senders", "--symlink", link, "--quiet"});
         firstPath = first.readLine(30s);
         ASSERT_THAT(firstPath, testing::StartsWith("/dev/"));
+        // While its other end is open the terminal keeps its number after the first simulator
+        // is gone: a simulator of a test running beside this one cannot be given it and make
+        // the stale link lead to a port that runs again.
+        held = ::open(firstPath.c_str(), O_RDWR | O_NOCTTY);
+        ASSERT_GE(held, 0);
 
         Program second({"--no-senders", "--symlink", link, "--quiet"});
         EXPECT_EQ(second.wait(30s), 1);
@@ -196,6 +203,7 @@ TEST(Program, SymlinkOfARunningSimulatorIsRefusedAStaleOneReplaced) {
     char target[256] = {};
     ASSERT_GT(::readlink(link.c_str(), target, sizeof target - 1), 0);
     EXPECT_EQ(thirdPath, target);
+    ::close(held);
     third.signal(SIGTERM);
     EXPECT_EQ(third.wait(30s), 0);
     EXPECT_NE(::access(link.c_str(), F_OK), 0);

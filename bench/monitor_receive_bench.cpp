@@ -11,12 +11,12 @@
 // lost (dropped by the full buffer or never read). --seconds N changes the traffic length,
 // --rate N the telegrams a second.
 
-#include "messagebox/MessageService.h"
 #include "monitor/WindowMessages.h"
 #include "monitor/ui/CorvaneView.h"
 #include "monitor/ui/NotifyEvent.h"
 
 #include "FakeDevice.h"
+#include "WindowBench.h"
 #include "linkwell/BasicTelegram.h"
 #include "linkwell/Linkwell.h"
 
@@ -44,14 +44,6 @@ constexpr int kDefaultRate = 20000;
 constexpr int kSenders = 500;
 constexpr int kFeedsPerSecond = 1000;
 constexpr int kFrameBytes = 14;
-
-class SilentMessages final : public CMessageService {
-public:
-    EMessageAnswer Show(const SMessage& message) override {
-        std::fprintf(stderr, "message: %s\n", message.text.c_str());
-        return DefaultAnswer(message);
-    }
-};
 
 // A 4BS frame of sender `sender` with data that changes from telegram to telegram.
 void AppendFrame(std::vector<BYTE>& out, DWORD sender, DWORD data) {
@@ -110,14 +102,6 @@ public:
     }
 };
 
-double Percentile(std::vector<double> values, double p) {
-    if (values.empty())
-        return 0;
-    std::sort(values.begin(), values.end());
-    const auto index = static_cast<std::size_t>(p * static_cast<double>(values.size() - 1) + 0.5);
-    return values[std::min(index, values.size() - 1)];
-}
-
 // Processor time of the whole program (every thread) so far, in seconds.
 double CpuSeconds() {
     rusage usage{};
@@ -157,15 +141,12 @@ int main(int argc, char** argv) {
     int result = 0;
     {
         CSettingsStore settings((folder / "Corvane.ini").string(), folder.string());
-        settings.m_sLogFilePath = folder.string() + "/";
-        settings.m_bFileExcel = 0;
-        settings.m_bAutoscrollLog = 1;
-        settings.m_bAutoscrollStat = 1;
+        windowbench::UseScratchFolder(settings, folder);
         CLinkwell link;
         auto owned = std::make_unique<CFakeDevice>(20);
         CFakeDevice* device = owned.get();
         link.AttachDevice(std::move(owned));
-        SilentMessages messages;
+        windowbench::SilentMessages messages;
         CCorvaneView view(link, settings, messages);
         view.resize(1400, 900);
         view.show();
@@ -222,10 +203,11 @@ int main(int argc, char** argv) {
         std::printf("traffic: %d s at %d telegrams/s, %lld telegrams fed\n", seconds, rate,
                     fed.load());
         std::printf("poll ticks: %zu, time p50 %.2f ms, p99 %.2f ms, max %.2f ms\n",
-                    app.tickMs.size(), Percentile(app.tickMs, 0.50), Percentile(app.tickMs, 0.99),
-                    Max(app.tickMs));
+                    app.tickMs.size(), windowbench::Percentile(app.tickMs, 0.50),
+                    windowbench::Percentile(app.tickMs, 0.99), Max(app.tickMs));
         std::printf("gap between ticks: p50 %.1f ms, p99 %.1f ms, max %.1f ms\n",
-                    Percentile(gaps, 0.50), Percentile(gaps, 0.99), Max(gaps));
+                    windowbench::Percentile(gaps, 0.50), windowbench::Percentile(gaps, 0.99),
+                    Max(gaps));
         std::printf("notification events: %lld, %.1f ms in total\n", app.notifications,
                     app.notificationMs);
         std::printf("processor time of the program: %.2f s (%.0f%% of one core)\n", cpu,

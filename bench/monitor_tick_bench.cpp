@@ -9,10 +9,11 @@
 // minutes of traffic take far less than ten minutes to measure. --realtime paces the ticks at
 // 100 ms (for watching memory in real time), --minutes N changes the traffic length.
 
-#include "messagebox/MessageService.h"
 #include "monitor/ui/CorvaneView.h"
 
 #include "linkwell/Linkwell.h"
+
+#include "WindowBench.h"
 
 #include <QApplication>
 
@@ -39,14 +40,6 @@ constexpr double kTargetP99Ms = 20.0;
 // Allowed growth of the resident memory between the end of the first minute (lists full,
 // every sender known) and the end of the run.
 constexpr double kAllowedGrowthMb = 4.0;
-
-class SilentMessages final : public CMessageService {
-public:
-    EMessageAnswer Show(const SMessage& message) override {
-        std::fprintf(stderr, "message: %s\n", message.text.c_str());
-        return DefaultAnswer(message);
-    }
-};
 
 BasicTelegram Telegram(BYTE org, DWORD id, DWORD data, BYTE status) {
     BasicTelegram t;
@@ -121,14 +114,6 @@ double ResidentMb() {
            (1024.0 * 1024.0);
 }
 
-double Percentile(std::vector<double> values, double p) {
-    if (values.empty())
-        return 0;
-    std::sort(values.begin(), values.end());
-    const auto index = static_cast<std::size_t>(p * static_cast<double>(values.size() - 1) + 0.5);
-    return values[std::min(index, values.size() - 1)];
-}
-
 } // namespace
 
 int main(int argc, char** argv) {
@@ -154,12 +139,9 @@ int main(int argc, char** argv) {
     int result = 0;
     {
         CSettingsStore settings((folder / "Corvane.ini").string(), folder.string());
-        settings.m_sLogFilePath = folder.string() + "/";
-        settings.m_bFileExcel = 0;
-        settings.m_bAutoscrollLog = 1;
-        settings.m_bAutoscrollStat = 1;
+        windowbench::UseScratchFolder(settings, folder);
         CLinkwell link;
-        SilentMessages messages;
+        windowbench::SilentMessages messages;
         CCorvaneView view(link, settings, messages);
         view.resize(1400, 900);
         view.show();
@@ -199,15 +181,15 @@ int main(int argc, char** argv) {
             }
         }
 
-        const double p50 = Percentile(tickMs, 0.50);
-        const double p99 = Percentile(tickMs, 0.99);
+        const double p50 = windowbench::Percentile(tickMs, 0.50);
+        const double p99 = windowbench::Percentile(tickMs, 0.99);
         const double worst = *std::max_element(tickMs.begin(), tickMs.end());
         std::printf("traffic: %d min at %d telegrams/s from %d senders, %d ticks, %lld telegrams\n",
                     minutes, kTelegramsPerSecond, kSenders, ticks, sent);
-        const double chainP99 = Percentile(chainMs, 0.99);
+        const double chainP99 = windowbench::Percentile(chainMs, 0.99);
         std::printf("processing with the list models: p50 %.2f ms, p99 %.2f ms, max %.2f ms "
                     "(target p99 <= %.0f ms)\n",
-                    Percentile(chainMs, 0.50), chainP99,
+                    windowbench::Percentile(chainMs, 0.50), chainP99,
                     *std::max_element(chainMs.begin(), chainMs.end()), kTargetP99Ms);
         std::printf("with the drawing of the views: p50 %.2f ms, p99 %.2f ms, max %.2f ms\n", p50,
                     p99, worst);

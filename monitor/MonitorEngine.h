@@ -39,7 +39,7 @@ inline constexpr UINT kMsgReceiveError = UM_RECEIVE_ERROR;         // OnReceiveE
 inline constexpr UINT kMsgTelegramBuffered = UM_TELEGRAM_BUFFERED; // nothing: the poll takes them
 inline constexpr UINT kMsgTelegramSent = UM_TELEGRAM_SENT;         // ShowTransmitted
 inline constexpr UINT kMsgUpdateNotice = UM_UPDATE_NOTICE;         // ShowInfo
-// The library's link state (wParam CTelegramReceiver::LinkState, lParam the moment in ms
+// The library's link state (wParam ELinkState of linkwell/NotifyTarget.h, lParam the moment in ms
 // since 1970 UTC): OnPortLost (after a Poll) or OnPortBack.
 inline constexpr UINT kMsgLinkState = UM_LINK_STATE;
 

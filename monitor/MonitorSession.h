@@ -107,7 +107,7 @@ public:
     // One receive tick: every buffered telegram through the engine, then the time-limit
     // scan.
     void Tick();
-    // The link state the receiving thread posted (wParam CTelegramReceiver::LinkState,
+    // The link state the receiving thread posted (wParam ELinkState of linkwell/NotifyTarget.h,
     // lParam the moment in ms since 1970 UTC): a loss takes what arrived before it first,
     // then the gap line; a return closes the gap. Only while connected.
     SLinkChange OnLinkState(WPARAM state, LPARAM moment);
